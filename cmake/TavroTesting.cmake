@@ -1,0 +1,26 @@
+# tavro_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS <label>])
+# Builds one GoogleTest program and registers it with CTest under one label
+# (core, vectorworks, archicad, e2e, ...; `ctest -L <label>` picks a suite).
+# Natively every test case becomes its own CTest test; on the MinGW leg the
+# whole program is one CTest test run under Wine (each Wine start costs about
+# a second) and also carries the label "wine".
+include(GoogleTest)
+
+function(tavro_add_gtest target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${target} ${ARG_SOURCES})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
+    # Discovered tests take a single label: a list does not survive the
+    # discovery script.
+    set(label unit)
+    if(ARG_LABELS)
+        list(GET ARG_LABELS 0 label)
+    endif()
+    if(CMAKE_CROSSCOMPILING)
+        add_test(NAME ${target} COMMAND ${target})
+        set_tests_properties(${target} PROPERTIES LABELS "wine;${label}"
+                             ENVIRONMENT "WINEDEBUG=-all")
+    else()
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label})
+    endif()
+endfunction()

@@ -1,0 +1,32 @@
+#pragma once
+// Untranslated byte-stream files opened by a UTF-8 path (Vectorworks) or a
+// UTF-16 path (Archicad). On Windows both reach _wfopen, never the ANSI code
+// page; elsewhere the UTF-16 form is turned into UTF-8.
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tavro {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const noexcept;
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+enum class FileMode { kRead, kWriteTruncate };
+
+// Null when the file does not open.
+FilePtr OpenBinaryFile(const std::string& utf8Path, FileMode mode);
+FilePtr OpenBinaryFile(const std::u16string& utf16Path, FileMode mode);
+
+// The whole file, or nothing when it does not open.
+std::optional<std::vector<unsigned char>> ReadWholeFile(const std::string& utf8Path);
+std::optional<std::vector<unsigned char>> ReadWholeFile(const std::u16string& utf16Path);
+
+// Reads an already open stream from its current position to the end.
+std::vector<unsigned char> ReadToEnd(std::FILE* file);
+
+}  // namespace tavro

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds everything on both legs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+for leg in linux windows; do
+    cmake --preset "$leg" >/dev/null
+    cmake --build --preset "$leg"
+done

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds everything on both legs and runs every test: natively on Linux, and
+# the MinGW-w64 build under Wine.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+export WINEDEBUG=-all
+# A clean machine has no Wine prefix yet; make it once, outside the timed tests.
+[ -d "${WINEPREFIX:-$HOME/.wine}/drive_c" ] || wineboot --init >/dev/null 2>&1 || true
+
+status=0
+for leg in linux windows; do
+    echo "=== $leg: configure and build"
+    cmake --preset "$leg" >/dev/null
+    cmake --build --preset "$leg"
+    echo "=== $leg: test"
+    ctest --preset "$leg" || status=1
+done
+exit $status

@@ -1,0 +1,137 @@
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tavro/PageBridge.h"
+#include "tavro/TavroException.h"
+
+namespace tavro {
+namespace {
+
+TEST(ErrorText, JoinsContextMessageAndLocation) {
+    struct Case {
+        std::string context;
+        std::exception_ptr error;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        // A TavroException carries its location number.
+        {kPreviewContext, std::make_exception_ptr(TavroException("Error reading image from disk.", 256)),
+         "attempt preview resync error: Error reading image from disk., location: 256"},
+        {kSaveRenderedImageContext, std::make_exception_ptr(TavroException("negative", -7)),
+         "save rendered image error: negative, location: -7"},
+        // Any other standard exception has no location.
+        {kOpenUrlContext, std::make_exception_ptr(std::bad_alloc()),
+         "open url external browser error: std::bad_alloc, location: error location unknown"},
+        {kSetRenderingsFolderContext, std::make_exception_ptr(std::runtime_error("bad allocation")),
+         "set folder path error: bad allocation, location: error location unknown"},
+    };
+    for (const auto& c : cases) {
+        try {
+            std::rethrow_exception(c.error);
+        } catch (const std::exception& error) {
+            EXPECT_EQ(ComposeErrorText(c.context, error), c.expected);
+        }
+    }
+}
+
+TEST(TavroExceptionType, IsCaughtAsStandardExceptionAndCopiesBothMembers) {
+    const TavroException original("message", 71);
+    const TavroException copy = original;
+    EXPECT_STREQ(copy.what(), "message");
+    EXPECT_EQ(copy.line(), 71);
+    EXPECT_THROW(throw copy, std::exception);
+}
+
+TEST(StorageScript, EscapesOnlyBackslashApostropheAndLineEnds) {
+    struct Case {
+        Storage storage;
+        std::string key, value, expected;
+    };
+    const std::vector<Case> cases = {
+        {Storage::kSessionStorage, kParentAppVersionKey, "VW 2025",
+         "sessionStorage.setItem('ParentAppVersion', 'VW 2025');"},
+        {Storage::kSessionStorage, kClientVersionKey, "",
+         "sessionStorage.setItem('TavroPluginClientVersion', '');"},
+        {Storage::kLocalStorage, kRenderDirectoryKey, "C:/Users/O'Neil/Renders",
+         "localStorage.setItem('renderDirectory', 'C:/Users/O\\'Neil/Renders');"},
+        {Storage::kLocalStorage, kRenderDirectoryKey, "a\\b\nc\rd\"e\tf",
+         "localStorage.setItem('renderDirectory', 'a\\\\b\\nc\\rd\"e\tf');"},
+        {Storage::kLocalStorage, kRenderDirectoryKey, "C:/Entwürfe",
+         "localStorage.setItem('renderDirectory', 'C:/Entwürfe');"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MakeStorageScript(c.storage, c.key, c.value), c.expected);
+}
+
+TEST(EventScript, WrapsTheEventObject) {
+    EXPECT_EQ(MakeEventScript("{}"), "window.dispatchWebViewEvent({});");
+}
+
+TEST(ImageEvent, BothHostFormsForEdgeBytes) {
+    struct Case {
+        std::vector<unsigned char> image;
+        std::string vectorworks, archicad;
+    };
+    const std::vector<Case> cases = {
+        {{},
+         R"(window.dispatchWebViewEvent({"action":"BaseImageChanged","payload":{"image":[]}});)",
+         "window.dispatchWebViewEvent({'action': 'BaseImageChanged', 'payload': {'image': [] } });"},
+        {{0, 255, 10, 137},
+         R"(window.dispatchWebViewEvent({"action":"BaseImageChanged","payload":{"image":[0,255,10,137]}});)",
+         "window.dispatchWebViewEvent({'action': 'BaseImageChanged', 'payload': {'image': [0, 255, 10, 137] } });"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MakeVectorworksImageEventScript(c.image), c.vectorworks);
+        EXPECT_EQ(MakeArchicadImageEventScript(c.image), c.archicad);
+    }
+}
+
+TEST(ImageEvent, VectorworksFormIsTheCompactJsonOfTheEvent) {
+    std::vector<unsigned char> image;
+    for (int i = 0; i < 256 * 3; ++i) image.push_back(static_cast<unsigned char>(i * 7));
+    const nlohmann::json event = {{"action", "BaseImageChanged"}, {"payload", {{"image", image}}}};
+    EXPECT_EQ(MakeVectorworksImageEventScript(image), MakeEventScript(SerializeCompact(event)));
+}
+
+TEST(DomainErrorEvent, IsJsonEscapedErrorText) {
+    EXPECT_EQ(MakeDomainErrorEventScript("open url external browser error: \"x\"\\y\n, location: 5"),
+              R"(window.dispatchWebViewEvent({"action":"DomainError","payload":"open url external browser error: \"x\"\\y\n, location: 5"});)");
+    EXPECT_EQ(MakeDomainErrorEventScript("Entwürfe"),
+              R"(window.dispatchWebViewEvent({"action":"DomainError","payload":"Entwürfe"});)");
+}
+
+TEST(DomainErrorEvent, InvalidUtf8IsReplacedNotThrown) {
+    const std::string script = MakeDomainErrorEventScript("bad \xFF\xC3 byte");
+    EXPECT_EQ(script, "window.dispatchWebViewEvent({\"action\":\"DomainError\",\"payload\":\"bad \xEF\xBF\xBD\xEF\xBF\xBD byte\"});");
+}
+
+TEST(CompactSerialisation, RejectsInvalidUtf8) {
+    EXPECT_THROW(SerializeCompact(nlohmann::json("\xFF")), std::exception);
+    EXPECT_EQ(SerializeCompact(nlohmann::json{{"b", 1}, {"a", "ü"}}), R"({"a":"ü","b":1})");
+}
+
+TEST(PageAddress, DependsOnHostAndMarker) {
+    EXPECT_EQ(ChoosePageAddress(HostKind::kVectorworks, true), "http://localhost:8080/");
+    EXPECT_EQ(ChoosePageAddress(HostKind::kArchicad, true), "http://localhost:8080");
+    EXPECT_EQ(ChoosePageAddress(HostKind::kVectorworks, false), ProductionAddress());
+    EXPECT_EQ(ChoosePageAddress(HostKind::kArchicad, false), ProductionAddress());
+    EXPECT_EQ(ProductionAddress().rfind("https://", 0), 0u);
+    EXPECT_EQ(ProductionAddress().back(), '/');
+}
+
+TEST(BridgeNames, RegistrationScriptAndFunctionOrder) {
+    EXPECT_STREQ(kRegistrationScript, "\n\t\t\ttavroIntegrator = {};\n\t");
+    const std::vector<std::string> vectorworks(kVectorworksBridgeFunctions.begin(), kVectorworksBridgeFunctions.end());
+    const std::vector<std::string> archicad(kArchicadBridgeFunctions.begin(), kArchicadBridgeFunctions.end());
+    EXPECT_EQ(vectorworks, (std::vector<std::string>{"getPreviewImage", "saveRenderedImage", "saveRenderingAs",
+                                                     "setRenderingsFolder", "openRenderingsFolder",
+                                                     "openUrlExternalBrowser", "registerAppRequest",
+                                                     "updatePlantAssociations"}));
+    EXPECT_EQ(archicad, std::vector<std::string>(vectorworks.begin(), vectorworks.end() - 1));
+}
+
+}  // namespace
+}  // namespace tavro
