@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 export WINEDEBUG=-all
+# No Mono or Gecko installer prompts on a machine without a display.
+export WINEDLLOVERRIDES="mscoree,mshtml="
 # A clean machine has no Wine prefix yet; make it once, outside the timed tests.
 [ -d "${WINEPREFIX:-$HOME/.wine}/drive_c" ] || wineboot --init >/dev/null 2>&1 || true
 

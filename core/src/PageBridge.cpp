@@ -1,5 +1,7 @@
 #include "tavro/PageBridge.h"
 
+#include <array>
+
 #include <nlohmann/json.hpp>
 
 #include "tavro/TavroException.h"
@@ -15,29 +17,43 @@ constexpr const char* kVectorworksImageEventTail = "]}}";
 constexpr const char* kArchicadImageEventHead = "{'action': 'BaseImageChanged', 'payload': {'image': [";
 constexpr const char* kArchicadImageEventTail = "] } }";
 
-// Appends "0".."255" without going through a stream: previews are tens of
-// megabytes, and this runs once per byte.
-void AppendByte(std::string& out, unsigned char byte) {
-    if (byte >= 100) out += static_cast<char>('0' + byte / 100);
-    if (byte >= 10) out += static_cast<char>('0' + byte / 10 % 10);
-    out += static_cast<char>('0' + byte % 10);
+// The decimal text of every byte value, so that a preview of tens of
+// megabytes is written with plain copies.
+struct ByteText {
+    char digits[3];
+    unsigned char length;
+};
+
+const std::array<ByteText, 256>& ByteTexts() {
+    static const std::array<ByteText, 256> texts = [] {
+        std::array<ByteText, 256> table{};
+        for (int value = 0; value < 256; ++value) {
+            const std::string text = std::to_string(value);
+            text.copy(table[value].digits, text.size());
+            table[value].length = static_cast<unsigned char>(text.size());
+        }
+        return table;
+    }();
+    return texts;
 }
 
 // The numbers of both forms differ only in their separator. Written directly:
 // the same text nlohmann gives for an array of unsigned numbers, without a JSON
 // value per byte in memory.
-std::string ImageEventScript(const char* head, const std::vector<unsigned char>& image,
-                             const std::string& separator, const char* tail) {
-    std::string script;
-    script.reserve(64 + image.size() * (3 + separator.size()));
-    script += kEventScriptPrefix;
-    script += head;
+std::string ImageEventScript(const std::string& head, const std::vector<unsigned char>& image,
+                             const std::string& separator, const std::string& tail) {
+    const std::string prefix = kEventScriptPrefix + head;
+    const std::string suffix = tail + kEventScriptSuffix;
+    std::string script(prefix.size() + image.size() * (3 + separator.size()) + suffix.size(), '\0');
+    char* out = prefix.copy(script.data(), prefix.size()) + script.data();
+    const auto& texts = ByteTexts();
     for (std::size_t i = 0; i < image.size(); ++i) {
-        if (i != 0) script += separator;
-        AppendByte(script, image[i]);
+        if (i != 0) out += separator.copy(out, separator.size());
+        const ByteText& text = texts[image[i]];
+        for (unsigned char k = 0; k < text.length; ++k) *out++ = text.digits[k];
     }
-    script += tail;
-    script += kEventScriptSuffix;
+    out += suffix.copy(out, suffix.size());
+    script.resize(static_cast<std::size_t>(out - script.data()));
     return script;
 }
 
