@@ -1,0 +1,253 @@
+#pragma once
+// A small, controllable Vectorworks host. It loads a library plug-in by path,
+// runs the entry points in the host's order, makes host objects by identifier,
+// shows the plug-in's web palette in a pluggable web view and lets the caller
+// decide every answer the host would give. Tests and the host simulator use
+// it the same way; the plug-in only ever sees the stand-in SDK.
+//
+// Life of one instance (all calls on one thread):
+//   constructor  loads the library, plugin_module_ver, plugin_module_main(-3);
+//                throws std::runtime_error when the library or an entry point
+//                is missing.
+//   RunMenuCommand()  creates the menu extension (-4) on first use, asks it for
+//                its event sink and sends the do-command message; the plug-in
+//                then asks ShowWebPalette, which on first show creates the
+//                palette extension (-4), reads title and size, asks the page
+//                address (WebView::LoadAddress) and fetches the JavaScript
+//                provider by sink query.
+//   PageLoaded() the page is ready: the provider defines its functions (scripts
+//                and registrations reach the WebView and the records).
+//   CallFunction(name, args)  a page call, handed to the provider as is.
+//   destructor   releases the host's references, -5 for each extension
+//                object, plugin_module_deinit, unloads the library.
+//
+// Paths. Host path texts from the page or from dialog answers ("C:/Renderings",
+// "C:\\Renderings") go through the SimulatedDrive; every full path the host
+// reports (folder and file identifiers) is a native path text (UTF-8), in the
+// platform's separators, that the plug-in can open with the C library. The
+// base folder for folder specifier 3 with the user flag is a real directory
+// given at construction.
+//
+// Host objects. Every object the host makes (main SDK interface, folder and
+// file identifiers, dialogs) is counted; LiveObjects() lists those still
+// referenced, so a test can show the plug-in holds none after a call.
+// Objects are kept until the host goes, so a release too many is counted in
+// OverReleases() instead of touching freed memory.
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "simhost/SimulatedDrive.h"
+#include "vwsdk/Extensions.h"
+#include "vwsdk/Host.h"
+#include "vwsdk/PluginEntry.h"
+
+namespace vwsim {
+
+// --- Pluggable web view ----------------------------------------------------------
+
+// What the host's embedded browser is asked to do. Texts are UTF-8.
+class WebView {
+public:
+    virtual ~WebView() = default;
+    virtual void LoadAddress(const std::string& address) = 0;
+    // Every script the plug-in runs, from the definition context and from the
+    // script runner, in order.
+    virtual void RunScript(const std::string& script) = 0;
+    virtual void RegisterFunction(const std::string& fullName) = 0;
+};
+
+// --- Dialogs ------------------------------------------------------------------------
+
+struct FileDialogRecord {
+    bool saveForm = false;
+    std::optional<std::string> title;   // unset: the host's default title
+    std::string defaultFileName;
+    std::string defaultFolder;          // native path text; empty when none was given
+};
+
+struct FolderDialogRecord {
+    std::optional<std::string> title;
+    std::string defaultFolder;          // native path text; empty when none was given
+};
+
+struct DialogAnswer {
+    enum class Kind {
+        kConfirm,           // with hostPath
+        kCancel,
+        kEmptySelection,    // folder dialog: confirmed, but the selected folder has an empty path
+        kSelectionFailure,  // folder dialog: confirmed, but asking for the selection fails
+    };
+    Kind kind = Kind::kCancel;
+    std::string hostPath;  // a host path text, mapped through the drive
+
+    static DialogAnswer Confirm(std::string hostPath) { return {Kind::kConfirm, std::move(hostPath)}; }
+    static DialogAnswer Cancel() { return {Kind::kCancel, {}}; }
+};
+
+class DialogAnswerer {
+public:
+    virtual ~DialogAnswerer() = default;
+    virtual DialogAnswer AnswerFileDialog(const FileDialogRecord& dialog) = 0;
+    virtual DialogAnswer AnswerFolderDialog(const FolderDialogRecord& dialog) = 0;
+};
+
+// Answers from a queue, first in first out; cancels when the queue is empty.
+class QueuedDialogAnswerer : public DialogAnswerer {
+public:
+    void Push(DialogAnswer answer) { answers_.push_back(std::move(answer)); }
+    DialogAnswer AnswerFileDialog(const FileDialogRecord&) override { return Next(); }
+    DialogAnswer AnswerFolderDialog(const FolderDialogRecord&) override { return Next(); }
+
+private:
+    DialogAnswer Next();
+    std::deque<DialogAnswer> answers_;
+};
+
+// --- Records ------------------------------------------------------------------------
+
+struct RegisteredExtension {
+    VWIID extension;
+    VWIID category;
+    bool enabled = false;
+};
+
+struct ShowPaletteRequest {
+    VWIID extension;
+    bool show = false;
+};
+
+struct ViewExportRecord {
+    std::string targetPath;  // native path text
+    ViewExportOptions options;
+};
+
+struct Records {
+    std::vector<RegisteredExtension> extensions;
+    std::vector<std::string> memoryPartitions;  // one per module binding
+    std::vector<ShowPaletteRequest> shownPalettes;
+    std::vector<std::string> loadedAddresses;
+    std::vector<std::string> registeredFunctions;
+    std::vector<std::string> scripts;
+    std::vector<std::string> openedAddresses;
+    std::vector<ViewExportRecord> viewExports;
+    std::vector<FileDialogRecord> fileDialogs;
+    std::vector<FolderDialogRecord> folderDialogs;
+    std::vector<const IVWUnknown*> lastReferenceNotices;
+};
+
+struct LiveObject {
+    std::string kind;  // "folder identifier", "file identifier", "file dialog", "folder dialog"
+    Sint32 references = 0;
+};
+
+// Kinds of host objects whose creation a test can make fail.
+enum class ObjectKind { kFolderIdentifier, kFileIdentifier, kFileDialog, kFolderDialog };
+
+// Writes the current view into the native path; answers the export's result.
+using ViewExporter = std::function<Sint32(const std::filesystem::path& target)>;
+
+// --- The host ------------------------------------------------------------------------
+
+class SimulatedVectorworks {
+public:
+    SimulatedVectorworks(const std::filesystem::path& pluginPath, simhost::SimulatedDrive drive,
+                         std::filesystem::path baseFolder);
+    ~SimulatedVectorworks();
+    SimulatedVectorworks(const SimulatedVectorworks&) = delete;
+    SimulatedVectorworks& operator=(const SimulatedVectorworks&) = delete;
+
+    // --- Driving the plug-in
+    Sint32 ModuleVersion() const { return moduleVersion_; }
+    // One raw plugin_module_main call, with this host's callback.
+    Sint32 CallModuleMain(Sint32 action, const VWIID& iid, IVWUnknown*& object);
+    // plugin_module_deinit out of turn (the destructor calls it again).
+    void CallModuleDeinit();
+    void RunMenuCommand();
+    // Both learnt from the registrations (-3); null when not registered.
+    const VWIID* MenuExtensionId() const;
+    const VWIID* PaletteExtensionId() const;
+    // The extension objects the host holds, created on demand (null when -4
+    // fails). The host keeps one reference on each.
+    IExtensionMenu* MenuExtension();
+    IExtensionWebPalette* PaletteExtension();
+    // Set once the palette was shown: the provider the palette handed out.
+    IWebJavaScriptProvider* Provider() const { return provider_; }
+    bool PaletteOpen() const { return provider_ != nullptr || paletteShown_; }
+    std::string PaletteTitle();
+    std::pair<Uint16, Uint16> PaletteDefaultSize();
+    // Asks the palette for its page address again (what a reload would load).
+    std::string AskPageAddress();
+    void PageLoaded();
+    void CallFunction(const std::string& fullName, const std::vector<nlohmann::json>& arguments);
+
+    // --- Controls
+    void SetWebView(WebView* view) { webView_ = view; }                // null: records only
+    void SetDialogAnswerer(DialogAnswerer* answerer) { answerer_ = answerer; }  // null: cancel all
+    void SetCaptureAllowed(bool allowed) { captureAllowed_ = allowed; }
+    // Default: writes a small real PNG (DefaultViewImage.h) and answers 0.
+    void SetViewExporter(ViewExporter exporter) { exporter_ = std::move(exporter); }
+    // The exists-on-disk query / create-on-disk call for that native folder
+    // answers the code instead (0 lifts the failure).
+    void FailExistsQuery(const std::filesystem::path& folder, Sint32 code);
+    void FailCreate(const std::filesystem::path& folder, Sint32 code);
+    // The exists-on-disk query for that folder answers this instead of
+    // looking at the disk.
+    void SetExistsAnswer(const std::filesystem::path& folder, bool exists);
+    // The exists-on-disk query for that folder throws std::bad_alloc, as a
+    // host out of memory would.
+    void ThrowFromExistsQuery(const std::filesystem::path& folder);
+    // The host makes no object of that kind (true) or again does (false).
+    void FailObjectCreation(ObjectKind kind, bool fail = true);
+
+    // --- Records
+    const Records& GetRecords() const { return records_; }
+    void ClearRecords();
+    // Folder/file identifiers and dialogs still referenced by anyone.
+    std::vector<LiveObject> LiveObjects() const;
+    // The host keeps one reference itself; the plug-in's cached one comes on top.
+    Sint32 MainInterfaceReferences() const;
+    int OverReleases() const;
+    const simhost::SimulatedDrive& Drive() const { return drive_; }
+    const std::filesystem::path& BaseFolder() const { return baseFolder_; }
+
+    // --- Used by the host's own objects
+    struct Impl;
+
+private:
+    friend struct Impl;
+    Sint32 ShowWebPalette(const VWIID& extension, bool show);
+
+    simhost::SimulatedDrive drive_;
+    std::filesystem::path baseFolder_;
+    std::unique_ptr<Impl> impl_;
+    Sint32 moduleVersion_ = 0;
+
+    WebView* webView_ = nullptr;
+    DialogAnswerer* answerer_ = nullptr;
+    bool captureAllowed_ = true;
+    ViewExporter exporter_;
+    std::map<std::string, Sint32> existsFailures_;
+    std::map<std::string, Sint32> createFailures_;
+    std::map<std::string, bool> existsThrows_;
+    std::map<std::string, bool> existsAnswers_;
+    std::map<ObjectKind, bool> creationFailures_;
+    Records records_;
+
+    IVWUnknown* menuObject_ = nullptr;
+    IVWUnknown* paletteObject_ = nullptr;
+    IMenuEventSink* menuSink_ = nullptr;
+    IWebJavaScriptProvider* provider_ = nullptr;
+    bool paletteShown_ = false;
+};
+
+}  // namespace vwsim

@@ -1,0 +1,137 @@
+#include "HostObjects.h"
+
+#include <system_error>
+
+namespace vwsim {
+namespace {
+
+constexpr Sint32 kDone = 0;
+constexpr Sint32 kFailed = -1;
+constexpr Sint32 kCancelled = 1;
+
+std::filesystem::path FromHostText(const std::string& utf8) { return std::filesystem::u8path(utf8); }
+
+}  // namespace
+
+// In the platform's own separators, as the real host reports its paths.
+std::string HostText(const std::filesystem::path& path) {
+    return simhost::SimulatedDrive::ToHostText(std::filesystem::path(path).make_preferred());
+}
+
+// --- FolderIdentifier --------------------------------------------------------
+
+Sint32 FolderIdentifier::Set(Sint32 folderSpecifier, bool userFolder, const TXString& subFolder) {
+    if (folderSpecifier != kFolderSpecifierUserData || !userFolder) return kFailed;
+    path_ = host_.host.BaseFolder() / FromHostText(subFolder.GetStdString());
+    return kDone;
+}
+
+Sint32 FolderIdentifier::Set(const TXString& fullPath) {
+    const std::string text = fullPath.GetStdString();
+    if (text.empty()) return kFailed;
+    path_ = host_.host.Drive().ToNative(text);
+    return kDone;
+}
+
+Sint32 FolderIdentifier::ExistsOnDisk(bool& outExists) {
+    if (const Sint32 failure = host_.ExistsFailure(path_)) return failure;
+    if (const auto answer = host_.ExistsAnswer(path_)) {
+        outExists = *answer;
+        return kDone;
+    }
+    std::error_code error;
+    outExists = !path_.empty() && std::filesystem::is_directory(path_, error);
+    return kDone;
+}
+
+Sint32 FolderIdentifier::GetFullPath(TXString& outPath) {
+    outPath = TXString(HostText(path_));
+    return kDone;
+}
+
+Sint32 FolderIdentifier::CreateOnDisk() {
+    if (const Sint32 failure = host_.CreateFailure(path_)) return failure;
+    std::error_code error;
+    std::filesystem::create_directories(path_, error);
+    return error || !std::filesystem::is_directory(path_) ? kFailed : kDone;
+}
+
+// --- FileIdentifier ----------------------------------------------------------
+
+Sint32 FileIdentifier::Set(IFolderIdentifier* folder, const TXString& fileName) {
+    // Every folder identifier a plug-in can hold was made by this host.
+    auto* ours = dynamic_cast<FolderIdentifier*>(folder);
+    if (ours == nullptr) return kFailed;
+    path_ = ours->Path() / FromHostText(fileName.GetStdString());
+    return kDone;
+}
+
+Sint32 FileIdentifier::GetFileFullPath(TXString& outPath) {
+    outPath = TXString(HostText(path_));
+    return kDone;
+}
+
+// --- FileChooserDialog -------------------------------------------------------
+
+void FileChooserDialog::SetDefaultFolder(IFolderIdentifier* folder) {
+    if (auto* ours = dynamic_cast<FolderIdentifier*>(folder)) record_.defaultFolder = HostText(ours->Path());
+}
+
+Sint32 FileChooserDialog::Run(bool saveForm) {
+    record_.saveForm = saveForm;
+    const DialogAnswer answer = host_.AnswerFileDialog(record_);
+    selected_.reset();
+    if (answer.kind != DialogAnswer::Kind::kConfirm) return kCancelled;
+    selected_ = host_.host.Drive().ToNative(answer.hostPath);
+    return kDone;
+}
+
+Sint32 FileChooserDialog::GetSelectedFile(size_t index, IFileIdentifier* outFile) {
+    auto* ours = dynamic_cast<FileIdentifier*>(outFile);
+    if (index != 0 || !selected_ || ours == nullptr) return kFailed;
+    ours->SetPath(*selected_);
+    return kDone;
+}
+
+// --- FolderChooserDialog -----------------------------------------------------
+
+void FolderChooserDialog::SetDefaultFolder(IFolderIdentifier* folder) {
+    if (auto* ours = dynamic_cast<FolderIdentifier*>(folder)) record_.defaultFolder = HostText(ours->Path());
+}
+
+Sint32 FolderChooserDialog::RunDialog() {
+    answer_ = host_.AnswerFolderDialog(record_);
+    return answer_->kind == DialogAnswer::Kind::kCancel ? kCancelled : kDone;
+}
+
+Sint32 FolderChooserDialog::GetSelectedPath(IFolderIdentifier** outFolder) {
+    if (outFolder == nullptr || !answer_ || answer_->kind == DialogAnswer::Kind::kCancel ||
+        answer_->kind == DialogAnswer::Kind::kSelectionFailure)
+        return kFailed;
+    const std::filesystem::path path = answer_->kind == DialogAnswer::Kind::kEmptySelection
+                                           ? std::filesystem::path()
+                                           : host_.host.Drive().ToNative(answer_->hostPath);
+    *outFolder = static_cast<IFolderIdentifier*>(host_.NewFolder(path));
+    return kDone;
+}
+
+// --- MainInterface -----------------------------------------------------------
+
+bool MainInterface::IsViewCaptureAllowed() { return host_.CaptureAllowed(); }
+
+Sint32 MainInterface::ExportViewImage(IFileIdentifier* file, const ViewExportOptions& options) {
+    auto* ours = dynamic_cast<FileIdentifier*>(file);
+    if (ours == nullptr) return kFailed;
+    return host_.ExportView(ours->Path(), options);
+}
+
+bool MainInterface::OpenURLInDefaultBrowser(const TXString& address) {
+    host_.OpenAddress(address.GetStdString());
+    return true;
+}
+
+Sint32 MainInterface::ShowWebPalette(const VWIID& paletteExtension, bool show, void* /*menuContext*/) {
+    return host_.ShowWebPalette(paletteExtension, show);
+}
+
+}  // namespace vwsim

@@ -1,0 +1,107 @@
+// Defining tavroIntegrator in the page and dispatching page calls by name.
+
+#include <cctype>
+
+#include "VectorworksHostFixture.h"
+
+namespace vwtest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+using ::testing::StartsWith;
+
+class DispatchTest : public VectorworksHostTest {};
+
+TEST_F(DispatchTest, DefinesTheBridgeObjectThenItsEightFunctions) {
+    auto& host = Host();
+    host.RunMenuCommand();
+    host.PageLoaded();
+    EXPECT_THAT(host.GetRecords().scripts, ElementsAre("\n\t\t\ttavroIntegrator = {};\n\t"));
+    EXPECT_THAT(host.GetRecords().registeredFunctions,
+                ElementsAre("tavroIntegrator.getPreviewImage", "tavroIntegrator.saveRenderedImage",
+                            "tavroIntegrator.saveRenderingAs", "tavroIntegrator.setRenderingsFolder",
+                            "tavroIntegrator.openRenderingsFolder", "tavroIntegrator.openUrlExternalBrowser",
+                            "tavroIntegrator.registerAppRequest", "tavroIntegrator.updatePlantAssociations"));
+}
+
+// Which handler a name reaches, seen from what it sends: the preview sends one
+// BaseImageChanged event, the registration three storage scripts.
+enum class Reached { kNothing, kPreview, kRegistration };
+
+struct NameCase {
+    const char* name;
+    Reached reached;
+};
+
+class DispatchByNameTest : public VectorworksHostTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(DispatchByNameTest, MatchesTheTextAfterTheFirstDotIgnoringCase) {
+    auto& host = OpenPage();
+    host.CallFunction(GetParam().name, {json("x"), json("y"), json("z")});
+    const auto& scripts = host.GetRecords().scripts;
+    switch (GetParam().reached) {
+        case Reached::kNothing:
+            EXPECT_THAT(scripts, IsEmpty());
+            EXPECT_THAT(host.GetRecords().viewExports, IsEmpty());
+            break;
+        case Reached::kPreview:
+            ASSERT_THAT(scripts, SizeIs(1));
+            EXPECT_THAT(scripts[0], StartsWith(R"(window.dispatchWebViewEvent({"action":"BaseImageChanged")"));
+            break;
+        case Reached::kRegistration:
+            ASSERT_THAT(scripts, SizeIs(3));
+            EXPECT_THAT(scripts[0], StartsWith("sessionStorage.setItem('ParentAppVersion'"));
+            break;
+    }
+    ExpectNothingHeld();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DispatchByNameTest,
+    ::testing::Values(
+        // letter case is ignored after the dot
+        NameCase{"tavroIntegrator.getPreviewImage", Reached::kPreview},
+        NameCase{"tavroIntegrator.GetPreviewImage", Reached::kPreview},
+        NameCase{"TAVROINTEGRATOR.GETPREVIEWIMAGE", Reached::kPreview},
+        // the text before the first dot is not looked at
+        NameCase{"x.registerAppRequest", Reached::kRegistration},
+        NameCase{".registerAppRequest", Reached::kRegistration},
+        // no dot, a second dot, a longer or shorter name, and the registered
+        // function without a handler: nothing runs
+        NameCase{"getPreviewImage", Reached::kNothing},
+        NameCase{"a.b.getPreviewImage", Reached::kNothing},
+        NameCase{"tavroIntegrator.getPreviewImages", Reached::kNothing},
+        NameCase{"tavroIntegrator.getPreview", Reached::kNothing},
+        NameCase{"tavroIntegrator.", Reached::kNothing},
+        NameCase{"tavroIntegrator.updatePlantAssociations", Reached::kNothing}),
+    [](const auto& info) {
+        std::string name;
+        for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name + "_" + std::to_string(info.index);
+    });
+
+TEST_F(DispatchTest, CallBeforeFunctionsAreDefinedDoesItsWorkButSendsNothing) {
+    auto& host = Host();
+    host.RunMenuCommand();
+    host.ClearRecords();
+    Call("getPreviewImage");
+    Call("registerAppRequest");
+    EXPECT_THAT(host.GetRecords().scripts, IsEmpty());
+    // The work itself ran: the view was exported into the cache folder.
+    EXPECT_THAT(host.GetRecords().viewExports, SizeIs(1));
+    EXPECT_TRUE(fs::exists(CacheFolder() / "TavroPreviewImage.png"));
+}
+
+TEST_F(DispatchTest, DefiningAgainRepeatsTheRegistration) {
+    auto& host = Host();
+    host.RunMenuCommand();
+    host.PageLoaded();
+    host.PageLoaded();
+    EXPECT_THAT(host.GetRecords().scripts, SizeIs(2));
+    EXPECT_THAT(host.GetRecords().registeredFunctions, SizeIs(16));
+}
+
+}  // namespace
+}  // namespace vwtest

@@ -1,0 +1,117 @@
+// getPreviewImage: the exported view's bytes in a BaseImageChanged event.
+
+#include "VectorworksHostFixture.h"
+#include "vwsim/DefaultViewImage.h"
+
+namespace vwtest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+
+class PreviewCaptureTest : public VectorworksHostTest {
+protected:
+    fs::path PreviewFile() const { return CacheFolder() / "TavroPreviewImage.png"; }
+
+    static std::string ImageEventScript(const std::vector<unsigned char>& bytes) {
+        std::string numbers;
+        for (size_t i = 0; i < bytes.size(); ++i) numbers += (i ? "," : "") + std::to_string(bytes[i]);
+        return R"(window.dispatchWebViewEvent({"action":"BaseImageChanged","payload":{"image":[)" + numbers +
+               "]}});";
+    }
+
+    // The export writes these bytes instead of the default image.
+    void ExportWrites(std::vector<unsigned char> bytes) {
+        Host().SetViewExporter([bytes](const fs::path& target) {
+            WriteText(target, std::string(bytes.begin(), bytes.end()));
+            return 0;
+        });
+    }
+};
+
+TEST_F(PreviewCaptureTest, SendsEveryByteOfTheExportedPng) {
+    auto& host = OpenPage();
+    Call("getPreviewImage");
+    const std::vector<unsigned char> png = ReadBytes(PreviewFile());
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_THAT(std::vector<unsigned char>(png.begin(), png.begin() + 4), ElementsAre(137, 80, 78, 71));
+    EXPECT_EQ(png, vwsim::MakeViewImagePng());
+    EXPECT_THAT(Scripts(), ElementsAre(ImageEventScript(png)));
+
+    ASSERT_THAT(host.GetRecords().viewExports, SizeIs(1));
+    const auto& exported = host.GetRecords().viewExports[0];
+    EXPECT_EQ(fs::u8path(exported.targetPath), PreviewFile());
+    EXPECT_THAT(exported.options.fReserved, ElementsAre(0, 0, 0, 0, 0, 0, 0, 0));
+    EXPECT_THAT(exported.options.fFlags, ElementsAre(true, false, false));
+}
+
+TEST_F(PreviewCaptureTest, ByteValuesAndEmptyFile) {
+    OpenPage();
+    ExportWrites({0, 255, 10});
+    Call("getPreviewImage");
+    ExportWrites({});
+    Call("getPreviewImage");
+    EXPECT_THAT(Scripts(), ElementsAre(R"(window.dispatchWebViewEvent({"action":"BaseImageChanged","payload":{"image":[0,255,10]}});)",
+                                       R"(window.dispatchWebViewEvent({"action":"BaseImageChanged","payload":{"image":[]}});)"));
+}
+
+TEST_F(PreviewCaptureTest, GateSaysNoMeansNothingAtAll) {
+    auto& host = OpenPage();
+    host.SetCaptureAllowed(false);
+    Call("getPreviewImage");
+    EXPECT_THAT(Scripts(), IsEmpty());
+    EXPECT_THAT(host.GetRecords().viewExports, IsEmpty());
+    EXPECT_FALSE(fs::exists(BaseFolder() / "Tavro"));
+}
+
+TEST_F(PreviewCaptureTest, ExportThatWritesNothingSendsTheEarlierImage) {
+    auto& host = OpenPage();
+    ExportWrites({1, 2, 3});
+    Call("getPreviewImage");
+    host.SetViewExporter([](const fs::path&) { return 7; });
+    Call("getPreviewImage");
+    EXPECT_THAT(Scripts(), ElementsAre(ImageEventScript({1, 2, 3}), ImageEventScript({1, 2, 3})));
+}
+
+enum class Break { kExistsQuery, kCreate, kNoFolderObject, kNoFileObject, kExportWritesNothing };
+
+struct FailureCase {
+    const char* name;
+    Break what;
+    const char* errorText;
+};
+
+class PreviewFailureTest : public PreviewCaptureTest, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(PreviewFailureTest, SendsOneDomainError) {
+    auto& host = OpenPage();
+    switch (GetParam().what) {
+        case Break::kExistsQuery: host.FailExistsQuery(CacheFolder(), 3); break;
+        case Break::kCreate: host.FailCreate(CacheFolder(), 4); break;
+        case Break::kNoFolderObject: host.FailObjectCreation(vwsim::ObjectKind::kFolderIdentifier); break;
+        case Break::kNoFileObject: host.FailObjectCreation(vwsim::ObjectKind::kFileIdentifier); break;
+        case Break::kExportWritesNothing: host.SetViewExporter([](const fs::path&) { return 1; }); break;
+    }
+    Call("getPreviewImage");
+    EXPECT_THAT(Scripts(), ElementsAre(DomainErrorScript(GetParam().errorText)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, PreviewFailureTest,
+    ::testing::Values(
+        FailureCase{"ExistsQueryFails", Break::kExistsQuery,
+                    "attempt preview resync error: Error while checking if directory exists on drive., location: 71"},
+        FailureCase{"CreateFails", Break::kCreate,
+                    "attempt preview resync error: Error while creating default directory on drive., location: 76"},
+        FailureCase{"NoFolderIdentifier", Break::kNoFolderObject,
+                    "attempt preview resync error: Error finding directory while syncing your image to Tavro., "
+                    "location: 232"},
+        FailureCase{"NoFileIdentifier", Break::kNoFileObject,
+                    "attempt preview resync error: Error creating a file identifier., location: 1103"},
+        FailureCase{"NoPreviewFile", Break::kExportWritesNothing,
+                    "attempt preview resync error: Error reading image from disk., location: 256"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vwtest

@@ -1,0 +1,361 @@
+// Saving renderings, choosing and showing the renderings folder, opening
+// addresses, and how page arguments are read.
+
+#include <regex>
+
+#include "VectorworksHostFixture.h"
+
+namespace vwtest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+using Kind = vwsim::DialogAnswer::Kind;
+
+constexpr const char* kAbcBase64 = "QUJD";  // the bytes "ABC"
+
+// timestamp + " - " + name + ".jpeg", the timestamp in "%Y-%m-%d %H-%M-%S" form.
+bool IsRenderingName(const std::string& fileName, const std::string& name) {
+    static const std::regex timestamp("[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}-[0-9]{2}-[0-9]{2}");
+    return fileName.size() == 19 + 3 + name.size() + 5 && std::regex_match(fileName.substr(0, 19), timestamp) &&
+           fileName.substr(19) == " - " + name + ".jpeg";
+}
+
+class RenderingCommandsTest : public VectorworksHostTest {};
+
+// --- saveRenderedImage ----------------------------------------------------------
+
+TEST_F(RenderingCommandsTest, SaveIntoAnExistingFolderRunsNoScript) {
+    OpenPage();
+    const fs::path folder = OnDrive("Renderings");
+    fs::create_directories(folder);
+    for (const char* path : {"C:/Renderings", "C:\\Renderings"}) {
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        Call("saveRenderedImage", {json(kAbcBase64), json(path), json("Kitchen view")});
+        const auto names = FileNames(folder);
+        ASSERT_THAT(names, SizeIs(1)) << path;
+        EXPECT_TRUE(IsRenderingName(names[0], "Kitchen view")) << names[0];
+        EXPECT_EQ(ReadText(folder / fs::u8path(names[0])), "ABC");
+    }
+    EXPECT_THAT(Scripts(), IsEmpty());
+    EXPECT_FALSE(fs::exists(RenderingsFolder()));
+}
+
+TEST_F(RenderingCommandsTest, SaveWithoutAUsableFolderUsesTheDefaultAndTellsThePage) {
+    OpenPage();
+    for (const char* path : {"", "C:/does-not-exist"}) {
+        Host().ClearRecords();
+        Call("saveRenderedImage", {json(kAbcBase64), json(path), json(path)});
+        EXPECT_THAT(Scripts(), ElementsAre(RenderDirectoryScript(PageText(RenderingsFolder())))) << path;
+    }
+    EXPECT_THAT(FileNames(RenderingsFolder()), SizeIs(2));
+    EXPECT_FALSE(fs::exists(OnDrive("does-not-exist")));
+}
+
+TEST_F(RenderingCommandsTest, DirectSaveCutsTheNameTo100Bytes) {
+    OpenPage();
+    const std::string name(150, 'n');
+    Call("saveRenderedImage", {json(kAbcBase64), json(""), json(name)});
+    const auto names = FileNames(RenderingsFolder());
+    ASSERT_THAT(names, SizeIs(1));
+    EXPECT_TRUE(IsRenderingName(names[0], std::string(100, 'n'))) << names[0];
+}
+
+TEST_F(RenderingCommandsTest, NameWithSeparatorsStaysInTheFolder) {
+    OpenPage();
+    const fs::path folder = OnDrive("Renderings/inner");
+    fs::create_directories(folder);
+    Call("saveRenderedImage", {json(kAbcBase64), json("C:/Renderings/inner"), json("../out/x\\y")});
+    EXPECT_THAT(FileNames(folder), SizeIs(1));
+    EXPECT_THAT(FileNames(folder.parent_path()), ElementsAre("inner"));
+}
+
+TEST_F(RenderingCommandsTest, FailedDecodeAfterDefaultFolderStillTellsThePage) {
+    OpenPage();
+    Call("saveRenderedImage", {json("QU JD"), json(""), json("x")});
+    EXPECT_THAT(Scripts(),
+                ElementsAre(RenderDirectoryScript(PageText(RenderingsFolder())),
+                            DomainErrorScript("save rendered image error: attempt to decode a value not in base64 "
+                                              "char set, location: error location unknown")));
+    EXPECT_THAT(FileNames(RenderingsFolder()), IsEmpty());
+}
+
+enum class Break { kNone, kExistsQuery, kCreate, kNoFolderObject, kNoFileObject, kFolderIsAGhost };
+
+struct SaveFailure {
+    const char* name;
+    Break what;
+    std::vector<json> arguments;
+    const char* errorText;
+};
+
+class SaveFailureTest : public RenderingCommandsTest, public ::testing::WithParamInterface<SaveFailure> {};
+
+TEST_P(SaveFailureTest, ReportsOneDomainErrorAndWritesNothing) {
+    auto& host = OpenPage();
+    switch (GetParam().what) {
+        case Break::kNone: break;
+        case Break::kExistsQuery: host.FailExistsQuery(RenderingsFolder(), 2); break;
+        case Break::kCreate: host.FailCreate(RenderingsFolder(), 2); break;
+        case Break::kNoFolderObject: host.FailObjectCreation(vwsim::ObjectKind::kFolderIdentifier); break;
+        case Break::kNoFileObject: host.FailObjectCreation(vwsim::ObjectKind::kFileIdentifier); break;
+        case Break::kFolderIsAGhost: host.SetExistsAnswer(OnDrive("ghost"), true); break;
+    }
+    Call("saveRenderedImage", GetParam().arguments);
+    EXPECT_THAT(Scripts(), ElementsAre(DomainErrorScript(GetParam().errorText)));
+    EXPECT_THAT(FileNames(RenderingsFolder()), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, SaveFailureTest,
+    ::testing::Values(
+        SaveFailure{"ExistsQueryFails", Break::kExistsQuery, {json(kAbcBase64), json(""), json("x")},
+                    "save rendered image error: Error while checking if directory exists on drive., location: 71"},
+        SaveFailure{"CreateFails", Break::kCreate, {json(kAbcBase64), json(""), json("x")},
+                    "save rendered image error: Error while creating default directory on drive., location: 76"},
+        SaveFailure{"NoFolderIdentifier", Break::kNoFolderObject, {json(kAbcBase64), json(""), json("x")},
+                    "save rendered image error: Error finding the default renderings folder., location: 1001"},
+        SaveFailure{"NoFileIdentifier", Break::kNoFileObject, {json(kAbcBase64), json(""), json("x")},
+                    "save rendered image error: Error creating a file identifier., location: 1103"},
+        SaveFailure{"FileDoesNotOpen", Break::kFolderIsAGhost, {json(kAbcBase64), json("C:/ghost"), json("x")},
+                    "save rendered image error: Error writing image file to disk., location: 48"},
+        SaveFailure{"TooFewArguments", Break::kNone, {json(kAbcBase64), json("")},
+                    "save rendered image error: The page passed fewer arguments than this call needs., location: "
+                    "1101"},
+        SaveFailure{"NameNotUtf8", Break::kNone, {json(kAbcBase64), json(""), json("a\xff")},
+                    "save rendered image error: [json.exception.type_error.316] invalid UTF-8 byte at index 1: "
+                    "0xFF, location: error location unknown"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- saveRenderingAs ----------------------------------------------------------------
+
+TEST_F(RenderingCommandsTest, SaveAsOffersTheWholeNameInTheDefaultFolder) {
+    auto& host = OpenPage();
+    const std::string name(150, 'n');
+    Call("saveRenderingAs", {json(kAbcBase64), json("C:/does-not-exist"), json(name)});
+    ASSERT_THAT(host.GetRecords().fileDialogs, SizeIs(1));
+    const auto& dialog = host.GetRecords().fileDialogs[0];
+    EXPECT_TRUE(dialog.saveForm);
+    EXPECT_FALSE(dialog.title.has_value());
+    EXPECT_EQ(dialog.defaultFolder, HostText(RenderingsFolder()));
+    EXPECT_TRUE(IsRenderingName(dialog.defaultFileName, name)) << dialog.defaultFileName;
+    // Cancelled: nothing written, and no script even though the default was used.
+    EXPECT_THAT(FileNames(RenderingsFolder()), IsEmpty());
+    EXPECT_THAT(Scripts(), IsEmpty());
+}
+
+TEST_F(RenderingCommandsTest, SaveAsWritesWhereTheUserChose) {
+    auto& host = OpenPage();
+    fs::create_directories(OnDrive("Renderings"));
+    fs::create_directories(OnDrive("Out"));
+    dialogs_.Push(vwsim::DialogAnswer::Confirm("C:\\Out\\picked.png"));
+    Call("saveRenderingAs", {json(kAbcBase64), json("C:/Renderings"), json("Kitchen")});
+    EXPECT_EQ(host.GetRecords().fileDialogs.at(0).defaultFolder, HostText(OnDrive("Renderings")));
+    EXPECT_EQ(ReadText(OnDrive("Out/picked.png")), "ABC");
+    EXPECT_THAT(Scripts(), IsEmpty());
+}
+
+struct SaveAsFailure {
+    const char* name;
+    const char* data;
+    const char* chosen;
+    const char* errorText;
+};
+
+class SaveAsFailureTest : public RenderingCommandsTest, public ::testing::WithParamInterface<SaveAsFailure> {};
+
+TEST_P(SaveAsFailureTest, ReportsOneDomainError) {
+    OpenPage();
+    fs::create_directories(OnDrive("Out"));
+    dialogs_.Push(vwsim::DialogAnswer::Confirm(GetParam().chosen));
+    Call("saveRenderingAs", {json(GetParam().data), json(""), json("x")});
+    EXPECT_THAT(Scripts(), ElementsAre(DomainErrorScript(GetParam().errorText)));
+    EXPECT_THAT(FileNames(OnDrive("Out")), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, SaveAsFailureTest,
+    ::testing::Values(SaveAsFailure{"FolderMissing", kAbcBase64, "C:/Out/missing/x.jpeg",
+                                    "save selected render error: Error writing image file to disk., location: 48"},
+                      SaveAsFailure{"BadBase64", "data:image/jpeg;base64,QUJD", "C:/Out/x.jpeg",
+                                    "save selected render error: attempt to decode a value not in base64 char set, "
+                                    "location: error location unknown"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// --- setRenderingsFolder ------------------------------------------------------------
+
+TEST_F(RenderingCommandsTest, ChooseFolderStartsInTheCurrentFolderOnlyWhenItExists) {
+    auto& host = OpenPage();
+    fs::create_directories(OnDrive("Renderings"));
+    for (const char* current : {"", "C:/does-not-exist", "C:/Renderings"}) Call("setRenderingsFolder", {json(current)});
+    const auto& dialogs = host.GetRecords().folderDialogs;
+    ASSERT_THAT(dialogs, SizeIs(3));
+    for (const auto& dialog : dialogs) EXPECT_EQ(dialog.title, "Select Folder For Saving Renderings");
+    EXPECT_EQ(dialogs[0].defaultFolder, "");
+    EXPECT_EQ(dialogs[1].defaultFolder, "");
+    EXPECT_EQ(dialogs[2].defaultFolder, HostText(OnDrive("Renderings")));
+    // All three cancelled.
+    EXPECT_THAT(Scripts(), IsEmpty());
+    EXPECT_FALSE(fs::exists(OnDrive("does-not-exist")));
+}
+
+struct ChooseCase {
+    const char* name;
+    vwsim::DialogAnswer answer;
+    std::vector<std::string> scripts;
+};
+
+class ChooseFolderTest : public RenderingCommandsTest, public ::testing::WithParamInterface<ChooseCase> {};
+
+TEST_P(ChooseFolderTest, TellsThePageTheChosenFolderWithSlashes) {
+    OpenPage();
+    dialogs_.Push(GetParam().answer);
+    Call("setRenderingsFolder", {json("")});
+    EXPECT_EQ(Scripts(), GetParam().scripts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ChooseFolderTest,
+    ::testing::Values(
+        // not on the simulated C: drive, so the host reports the text as it is
+        ChooseCase{"Backslashes", vwsim::DialogAnswer::Confirm("D:\\Users\\A\\Renderings"),
+                   {RenderDirectoryScript("D:/Users/A/Renderings")}},
+        ChooseCase{"Apostrophe", vwsim::DialogAnswer::Confirm("D:\\it's"), {RenderDirectoryScript("D:/it\\'s")}},
+        ChooseCase{"Cancelled", vwsim::DialogAnswer::Cancel(), {}},
+        ChooseCase{"EmptySelection", {Kind::kEmptySelection, ""}, {}},
+        ChooseCase{"SelectionFails", {Kind::kSelectionFailure, ""}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RenderingCommandsTest, ChooseFolderOnTheDriveReportsTheHostPath) {
+    OpenPage();
+    dialogs_.Push(vwsim::DialogAnswer::Confirm("C:\\Users\\A\\Renderings"));
+    Call("setRenderingsFolder", {json("")});
+    EXPECT_THAT(Scripts(), ElementsAre(RenderDirectoryScript(PageText(OnDrive("Users/A/Renderings")))));
+}
+
+// --- openRenderingsFolder -----------------------------------------------------------
+
+TEST_F(RenderingCommandsTest, ShowFolderOpensTheHostDialogAndNothingElse) {
+    auto& host = OpenPage();
+    fs::create_directories(OnDrive("Renderings"));
+    dialogs_.Push(vwsim::DialogAnswer::Confirm("C:/Renderings/a.jpeg"));
+    Call("openRenderingsFolder", {json("C:/Renderings")});
+    Call("openRenderingsFolder", {json("")});
+    const auto& dialogs = host.GetRecords().fileDialogs;
+    ASSERT_THAT(dialogs, SizeIs(2));
+    for (const auto& dialog : dialogs) {
+        EXPECT_FALSE(dialog.saveForm);
+        EXPECT_EQ(dialog.title, "Saved Renderings Folder");
+    }
+    EXPECT_EQ(dialogs[0].defaultFolder, HostText(OnDrive("Renderings")));
+    EXPECT_EQ(dialogs[1].defaultFolder, HostText(RenderingsFolder()));
+    EXPECT_TRUE(fs::is_directory(RenderingsFolder()));
+    EXPECT_THAT(Scripts(), IsEmpty());
+    EXPECT_THAT(host.GetRecords().openedAddresses, IsEmpty());
+}
+
+TEST_F(RenderingCommandsTest, ShowFolderReportsAFailingDefaultFolder) {
+    auto& host = OpenPage();
+    host.FailCreate(RenderingsFolder(), 9);
+    Call("openRenderingsFolder", {json("")});
+    EXPECT_THAT(Scripts(), ElementsAre(DomainErrorScript(
+                               "open folder path error: Error while creating default directory on drive., location: 76")));
+    EXPECT_THAT(host.GetRecords().fileDialogs, IsEmpty());
+}
+
+// --- Dialogs the host cannot make ------------------------------------------------
+
+TEST_F(RenderingCommandsTest, DialogThatCannotBeMadeEndsTheCallQuietly) {
+    auto& host = OpenPage();
+    host.FailObjectCreation(vwsim::ObjectKind::kFileDialog);
+    host.FailObjectCreation(vwsim::ObjectKind::kFolderDialog);
+    dialogs_.Push(vwsim::DialogAnswer::Confirm("C:/x.jpeg"));
+    Call("saveRenderingAs", {json(kAbcBase64), json(""), json("x")});
+    Call("openRenderingsFolder", {json("")});
+    Call("setRenderingsFolder", {json("")});
+    EXPECT_THAT(Scripts(), IsEmpty());
+    EXPECT_THAT(host.GetRecords().fileDialogs, IsEmpty());
+    EXPECT_THAT(host.GetRecords().folderDialogs, IsEmpty());
+    EXPECT_FALSE(fs::exists(OnDrive("x.jpeg")));
+}
+
+// --- Too few arguments ------------------------------------------------------------
+
+struct ShortCall {
+    const char* function;
+    size_t count;
+    const char* context;
+};
+
+class TooFewArgumentsTest : public RenderingCommandsTest, public ::testing::WithParamInterface<ShortCall> {};
+
+TEST_P(TooFewArgumentsTest, IsReportedWithTheHandlersContext) {
+    auto& host = OpenPage();
+    Call(GetParam().function, std::vector<json>(GetParam().count, json("")));
+    EXPECT_THAT(Scripts(), ElementsAre(DomainErrorScript(
+                               std::string(GetParam().context) +
+                               " error: The page passed fewer arguments than this call needs., location: 1101")));
+    EXPECT_THAT(host.GetRecords().fileDialogs, IsEmpty());
+    EXPECT_THAT(host.GetRecords().folderDialogs, IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Handlers, TooFewArgumentsTest,
+                         ::testing::Values(ShortCall{"saveRenderedImage", 0, "save rendered image"},
+                                           ShortCall{"saveRenderingAs", 2, "save selected render"},
+                                           ShortCall{"setRenderingsFolder", 0, "set folder path"},
+                                           ShortCall{"openRenderingsFolder", 0, "open folder path"},
+                                           ShortCall{"openUrlExternalBrowser", 0, "open url external browser"}),
+                         [](const auto& info) { return std::string(info.param.function); });
+
+// --- openUrlExternalBrowser and how arguments are read ---------------------------
+
+struct AddressCase {
+    const char* name;
+    json argument;
+    const char* opened;  // null: refused
+};
+
+class OpenAddressTest : public RenderingCommandsTest, public ::testing::WithParamInterface<AddressCase> {};
+
+TEST_P(OpenAddressTest, OpensOnlyBrowserAddressesExactlyAsSent) {
+    auto& host = OpenPage();
+    Call("openUrlExternalBrowser", {GetParam().argument});
+    if (GetParam().opened != nullptr) {
+        EXPECT_THAT(host.GetRecords().openedAddresses, ElementsAre(GetParam().opened));
+        EXPECT_THAT(Scripts(), IsEmpty());
+    } else {
+        EXPECT_THAT(host.GetRecords().openedAddresses, IsEmpty());
+        EXPECT_THAT(Scripts(), ElementsAre(DomainErrorScript(
+                                   "open url external browser error: Only http, https and mailto addresses can be "
+                                   "opened., location: 1102")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, OpenAddressTest,
+    ::testing::Values(
+        // browser schemes, letter case ignored
+        AddressCase{"Https", json("https://tavro.ai/help?a=1"), "https://tavro.ai/help?a=1"},
+        AddressCase{"HttpUpperCase", json("HTTP://tavro.ai"), "HTTP://tavro.ai"},
+        AddressCase{"Mailto", json("mailto:help@tavro.ai"), "mailto:help@tavro.ai"},
+        // a string argument arrives as the page sent it
+        AddressCase{"BackslashAndQuote", json("https://x/a\\b\"c"), "https://x/a\\b\"c"},
+        AddressCase{"NonAscii", json("https://x/K\xC3\xBC" "che"), "https://x/K\xC3\xBC" "che"},
+        // anything else could start another program
+        AddressCase{"File", json("file:///C:/Windows/System32/calc.exe"), nullptr},
+        AddressCase{"ProtocolHandler", json("ms-msdt:/id PCWDiagnostic"), nullptr},
+        AddressCase{"CustomScheme", json("tavro-app://open"), nullptr},
+        AddressCase{"JavaScript", json("javascript:alert(1)"), nullptr},
+        AddressCase{"LeadingSpace", json(" https://tavro.ai"), nullptr},
+        AddressCase{"NoScheme", json("tavro.ai/help"), nullptr},
+        AddressCase{"Empty", json(""), nullptr},
+        // a value that is not a string reads as the empty text
+        AddressCase{"Null", json(nullptr), nullptr},
+        AddressCase{"Number", json(5), nullptr},
+        AddressCase{"Array", json::array({"https://tavro.ai"}), nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vwtest

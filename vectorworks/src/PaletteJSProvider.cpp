@@ -1,0 +1,71 @@
+#include "PaletteJSProvider.h"
+
+#include <cctype>
+
+#include "HostRegistration.h"
+#include "PreviewCapture.h"
+#include "RenderingCommands.h"
+#include "tavro/PageBridge.h"
+
+namespace WebPalette {
+namespace {
+
+bool EqualsIgnoringCase(const std::string& a, const char* b) {
+    const std::string other(b);
+    if (a.size() != other.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(other[i])))
+            return false;
+    return true;
+}
+
+using Handler = void (*)(const CPaletteJSProvider&, const Arguments&);
+
+struct Route {
+    const char* name;
+    Handler handler;
+};
+
+// Compared in this order; the first match runs. updatePlantAssociations is
+// registered in the page but has no handler.
+const Route kRoutes[] = {
+    {tavro::kSetRenderingsFolder, SetRenderingsFolder},
+    {tavro::kOpenRenderingsFolder, OpenRenderingsFolder},
+    {tavro::kGetPreviewImage, [](const CPaletteJSProvider& p, const Arguments&) { GetPreviewImage(p); }},
+    {tavro::kSaveRenderedImage, SaveRenderedImage},
+    {tavro::kSaveRenderingAs, SaveRenderingAs},
+    {tavro::kOpenUrlExternalBrowser, OpenUrlExternalBrowser},
+    {tavro::kRegisterAppRequest, [](const CPaletteJSProvider& p, const Arguments&) { SendHostRegistration(p); }},
+};
+
+}  // namespace
+
+void CPaletteJSProvider::DefineFunctions(IWebJSDefinitionContext* context) {
+    fScriptRunner = context->GetScriptRunner();
+    context->RunScript(TXString(tavro::kRegistrationScript));
+    for (const char* function : tavro::kVectorworksBridgeFunctions)
+        context->RegisterFunction(TXString(std::string(tavro::kVectorworksBridgeObject) + "." + function));
+}
+
+void CPaletteJSProvider::OnFunctionCall(const TXString& name, const Arguments& arguments) {
+    const std::string fullName = name.GetStdString();
+    const size_t dot = fullName.find('.');
+    // The object's name before the first dot is not looked at.
+    const std::string function = dot == std::string::npos ? std::string() : fullName.substr(dot + 1);
+    for (const Route& route : kRoutes) {
+        if (EqualsIgnoringCase(function, route.name)) {
+            route.handler(*this, arguments);
+            return;
+        }
+    }
+}
+
+void CPaletteJSProvider::RunScript(const std::string& utf8Script) const {
+    if (fScriptRunner != nullptr) fScriptRunner->RunScript(TXString(utf8Script));
+}
+
+void CPaletteJSProvider::ReportHandlerError(std::string context, const std::exception& error) const {
+    RunScript(tavro::MakeDomainErrorEventScript(tavro::ComposeErrorText(context, error)));
+}
+
+}  // namespace WebPalette

@@ -1,0 +1,50 @@
+#pragma once
+// The Vectorworks side of the page bridge: defines tavroIntegrator and its
+// functions in the page, hands each page call to its handler by name, and
+// runs every script the handlers send back.
+
+#include <exception>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "vwsdk/Extensions.h"
+
+namespace WebPalette {
+
+using Arguments = std::vector<nlohmann::json>;
+
+class CPaletteJSProvider : public VCOMImmediateImpl<IWebJavaScriptProvider> {
+public:
+    CPaletteJSProvider() = default;
+    ~CPaletteJSProvider() override = default;
+
+    // IWebJavaScriptProvider
+    void DefineFunctions(IWebJSDefinitionContext* context) override;
+    void OnFunctionCall(const TXString& name, const Arguments& arguments) override;
+
+    // Runs the script in the page. A call that arrives before the host told
+    // the provider its script runner still does its work; its scripts have
+    // nowhere to go and are dropped.
+    void RunScript(const std::string& utf8Script) const;
+
+    // The DomainError event for a failed handler.
+    void ReportHandlerError(std::string context, const std::exception& error) const;
+
+    // The one place a handler's failures are caught: standard exceptions
+    // become a DomainError event with the handler's context text.
+    template <class Work>
+    void RunHandler(const char* context, Work&& work) const {
+        try {
+            work();
+        } catch (const std::exception& error) {
+            ReportHandlerError(context, error);
+        }
+    }
+
+private:
+    IWebJSScriptRunner* fScriptRunner = nullptr;  // borrowed from the host
+};
+
+}  // namespace WebPalette

@@ -1,0 +1,47 @@
+#include "PreviewCapture.h"
+
+#include "HostObjects.h"
+#include "ResourceKeys.h"
+#include "TavroException.h"
+#include "VectorworksStore.h"
+#include "tavro/BinaryFile.h"
+#include "tavro/PageBridge.h"
+
+namespace WebPalette {
+namespace {
+
+constexpr const char* kNoCacheFolder = "Error finding directory while syncing your image to Tavro.";
+constexpr std::int32_t kNoCacheFolderLine = 232;
+constexpr const char* kReadImageFailed = "Error reading image from disk.";
+constexpr std::int32_t kReadImageFailedLine = 256;
+constexpr const char* kPreviewExtension = ".png";
+
+ViewExportOptions PreviewExportOptions() {
+    ViewExportOptions options;
+    options.fFlags[0] = true;
+    return options;
+}
+
+}  // namespace
+
+void GetPreviewImage(const CPaletteJSProvider& provider) {
+    provider.RunHandler(tavro::kPreviewContext, [&] {
+        if (!VWFC::SDK()->IsViewCaptureAllowed()) return;
+
+        VectorworksStore store;
+        const std::optional<FolderRef> cache = tavro::EnsureStoreFolder(store, tavro::kCachePath);
+        if (!cache) throw TavroException(kNoCacheFolder, kNoCacheFolderLine);
+
+        const TXString fileName = VWFC::GetResourceString(kPaletteStrings, kPreviewFileKey) + kPreviewExtension;
+        VCOMPtr<IFileIdentifier> file = MakeFileIdentifier();
+        file->Set(cache->Get(), fileName);
+        // Whether the export worked shows only in whether the file opens.
+        VWFC::SDK()->ExportViewImage(file.Get(), PreviewExportOptions());
+
+        const auto image = tavro::ReadWholeFile(FileFullPath(*file));
+        if (!image) throw TavroException(kReadImageFailed, kReadImageFailedLine);
+        provider.RunScript(tavro::MakeVectorworksImageEventScript(*image));
+    });
+}
+
+}  // namespace WebPalette

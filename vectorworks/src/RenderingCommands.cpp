@@ -1,0 +1,127 @@
+#include "RenderingCommands.h"
+
+#include <cctype>
+
+#include "ArgumentText.h"
+#include "HostObjects.h"
+#include "TavroException.h"
+#include "VectorworksStore.h"
+#include "tavro/PageBridge.h"
+
+namespace WebPalette {
+namespace {
+
+constexpr const char* kShowFolderTitle = "Saved Renderings Folder";
+constexpr const char* kChooseFolderTitle = "Select Folder For Saving Renderings";
+
+constexpr const char* kAddressNotAllowed = "Only http, https and mailto addresses can be opened.";
+constexpr std::int32_t kAddressNotAllowedLine = 1102;
+
+// Argument positions.
+constexpr size_t kData = 0;
+constexpr size_t kFolder = 1;
+constexpr size_t kName = 2;
+constexpr size_t kPath = 0;
+
+std::string RenderDirectoryScript(const std::string& pagePath) {
+    return tavro::MakeStorageScript(tavro::Storage::kLocalStorage, tavro::kRenderDirectoryKey, pagePath);
+}
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+}  // namespace
+
+bool IsBrowserAddress(const std::string& address) {
+    const size_t colon = address.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    const std::string scheme = LowerAscii(address.substr(0, colon));
+    return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
+void SaveRenderedImage(const CPaletteJSProvider& provider, const Arguments& arguments) {
+    provider.RunHandler(tavro::kSaveRenderedImageContext, [&] {
+        RequireArguments(arguments, 3);
+        const std::string data = ReadArgumentText(arguments[kData]);
+        const std::string folderPath = ReadArgumentText(arguments[kFolder]);
+        const std::string name = ReadArgumentText(arguments[kName]);
+        const std::string fileName = tavro::MakeRenderingFileName(tavro::MakeTimestamp(), name, true);
+
+        VectorworksStore store;
+        const auto target = tavro::ResolveRenderingsFolder(store, folderPath);
+        VCOMPtr<IFileIdentifier> file = MakeFileIdentifier();
+        file->Set(target.folder.Get(), TXString(fileName));
+        const std::string filePath = FileFullPath(*file);
+        // Before the write, so the page learns the folder even when the write fails.
+        if (target.usedDefault) provider.RunScript(RenderDirectoryScript(tavro::PagePath(store, target.folder)));
+        tavro::WriteImageFile(data, filePath);
+    });
+}
+
+void SaveRenderingAs(const CPaletteJSProvider& provider, const Arguments& arguments) {
+    provider.RunHandler(tavro::kSaveRenderingAsContext, [&] {
+        RequireArguments(arguments, 3);
+        const std::string timestamp = tavro::MakeTimestamp();
+        const std::string defaultName =
+            tavro::MakeRenderingFileName(timestamp, ReadArgumentText(arguments[kName]), false);
+        VectorworksStore store;
+        const auto start = tavro::ResolveRenderingsFolder(store, ReadArgumentText(arguments[kFolder]));
+
+        auto dialog = VWFC::MakeHostObject<IFileChooserDialog>(IID_FileChooserDialog);
+        if (!dialog) return;
+        dialog->SetDefaultFolder(start.folder.Get());
+        dialog->SetDefaultFileName(TXString(defaultName));
+        if (dialog->RunSaveDialog() != 0) return;
+
+        VCOMPtr<IFileIdentifier> file = MakeFileIdentifier();
+        dialog->GetSelectedFile(0, file.Get());
+        // What the user typed, extension included, is used as it is.
+        tavro::WriteImageFile(ReadArgumentText(arguments[kData]), FileFullPath(*file));
+    });
+}
+
+void SetRenderingsFolder(const CPaletteJSProvider& provider, const Arguments& arguments) {
+    provider.RunHandler(tavro::kSetRenderingsFolderContext, [&] {
+        RequireArguments(arguments, 1);
+        auto dialog = VWFC::MakeHostObject<IFolderChooserDialog>(IID_FolderChooserDialog);
+        if (!dialog) return;
+        dialog->SetTitle(TXString(kChooseFolderTitle));
+        VectorworksStore store;
+        if (auto current = tavro::ExistingFolder(store, ReadArgumentText(arguments[kPath])))
+            dialog->SetDefaultFolder(current->Get());
+        if (dialog->RunDialog() != 0) return;
+
+        FolderRef selected;
+        if (dialog->GetSelectedPath(selected.Receive()) != 0 || !selected) return;
+        const std::string path = store.FullPath(selected);
+        if (path.empty()) return;
+        provider.RunScript(RenderDirectoryScript(tavro::PagePath(path)));
+    });
+}
+
+void OpenRenderingsFolder(const CPaletteJSProvider& provider, const Arguments& arguments) {
+    provider.RunHandler(tavro::kOpenRenderingsFolderContext, [&] {
+        RequireArguments(arguments, 1);
+        VectorworksStore store;
+        const auto folder = tavro::ResolveRenderingsFolder(store, ReadArgumentText(arguments[kPath]));
+        auto dialog = VWFC::MakeHostObject<IFileChooserDialog>(IID_FileChooserDialog);
+        if (!dialog) return;
+        dialog->SetTitle(TXString(kShowFolderTitle));
+        dialog->SetDefaultFolder(folder.folder.Get());
+        // The user only looks at the folder; what they pick is not used.
+        dialog->RunOpenDialog();
+    });
+}
+
+void OpenUrlExternalBrowser(const CPaletteJSProvider& provider, const Arguments& arguments) {
+    provider.RunHandler(tavro::kOpenUrlContext, [&] {
+        RequireArguments(arguments, 1);
+        const std::string address = ReadArgumentText(arguments[kPath]);
+        if (!IsBrowserAddress(address)) throw TavroException(kAddressNotAllowed, kAddressNotAllowedLine);
+        VWFC::SDK()->OpenURLInDefaultBrowser(TXString(address));
+    });
+}
+
+}  // namespace WebPalette

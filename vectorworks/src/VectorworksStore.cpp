@@ -1,0 +1,43 @@
+#include "VectorworksStore.h"
+
+#include "vwsdk/VWFC.h"
+
+namespace WebPalette {
+namespace {
+
+std::optional<FolderRef> NewFolder() {
+    FolderRef folder = VWFC::MakeHostObject<IFolderIdentifier>(IID_FolderIdentifier);
+    if (!folder) return std::nullopt;
+    return folder;
+}
+
+}  // namespace
+
+std::optional<FolderRef> VectorworksStore::FolderUnderBase(const std::string& relativePath) {
+    std::optional<FolderRef> folder = NewFolder();
+    // Whether the host could name it shows in the existence question that follows.
+    if (folder) (*folder)->Set(kFolderSpecifierUserData, true, TXString(relativePath));
+    return folder;
+}
+
+std::optional<FolderRef> VectorworksStore::FolderFromPath(const std::string& fullPath) {
+    std::optional<FolderRef> folder = NewFolder();
+    if (!folder || (*folder)->Set(TXString(fullPath)) != 0) return std::nullopt;
+    return folder;
+}
+
+tavro::HostAnswer VectorworksStore::Exists(const FolderRef& folder) {
+    bool exists = false;
+    const Sint32 code = folder->ExistsOnDisk(exists);
+    return {code, exists};
+}
+
+std::int32_t VectorworksStore::Create(const FolderRef& folder) { return folder->CreateOnDisk(); }
+
+std::string VectorworksStore::FullPath(const FolderRef& folder) {
+    TXString path;
+    folder->GetFullPath(path);
+    return path.GetStdString();
+}
+
+}  // namespace WebPalette
