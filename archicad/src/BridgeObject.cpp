@@ -1,0 +1,97 @@
+#include "BridgeObject.h"
+
+#include <array>
+#include <cstring>
+
+#include "ACAPI/ACAPI.h"
+#include "BrowserPalette.h"
+#include "HandleOwner.h"
+#include "ModuleResources.h"
+#include "PreviewCapture.h"
+#include "RenderingCommands.h"
+#include "ResourceIds.h"
+#include "tavro/PageBridge.h"
+
+namespace {
+
+constexpr const char* kHostNameAndVersion = "Archicad 28";
+
+using Handler = void (*)(BrowserPalette& palette, const GS::Ref<JS::Base>& parameter);
+
+struct BridgeFunction {
+    const char* name;
+    Handler handler;
+};
+
+// In the order the functions are added to ACAPI.
+const std::array<BridgeFunction, 7> kBridgeFunctions = {{
+    {tavro::kGetPreviewImage, [](BrowserPalette& palette, const GS::Ref<JS::Base>&) { CapturePreview(palette); }},
+    {tavro::kSaveRenderedImage, SaveRenderedImage},
+    {tavro::kSaveRenderingAs, SaveRenderingAs},
+    {tavro::kSetRenderingsFolder, SetRenderingsFolder},
+    {tavro::kOpenRenderingsFolder, OpenRenderingsFolder},
+    {tavro::kOpenUrlExternalBrowser, OpenUrlExternalBrowser},
+    {tavro::kRegisterAppRequest, [](BrowserPalette& palette, const GS::Ref<JS::Base>&) { SendHostRegistration(palette); }},
+}};
+
+GS::UniString FromUtf8(const std::string& text) { return GS::UniString(text.c_str(), CC_Default); }
+
+}  // namespace
+
+void RegisterBridgeObject(BrowserPalette& palette) {
+    GS::Ref<JS::Object> object(new JS::Object(FromUtf8(tavro::kArchicadBridgeObject)));
+    for (const BridgeFunction& function : kBridgeFunctions) {
+        BrowserPalette* target = &palette;
+        const Handler handler = function.handler;
+        object->AddItem(GS::Ref<JS::Function>(new JS::Function(
+            FromUtf8(function.name), [target, handler](GS::Ref<JS::Base> parameter) -> GS::Ref<JS::Base> {
+                handler(*target, parameter);
+                return GS::Ref<JS::Base>(new JS::Value(true));
+            })));
+    }
+    palette.GetBrowser().RegisterAsynchJSObject(object);
+}
+
+GS::UniString GetArgumentText(const GS::Ref<JS::Base>& parameter) {
+    const GS::Ref<JS::Value> value = GS::StaticCast<JS::Value>(parameter);
+    if (value.IsNull()) return GS::UniString();
+    return value->GetType() == JS::Value::STRING ? value->GetString() : GS::UniString();
+}
+
+std::optional<GS::Array<GS::UniString>> GetArgumentTextList(const GS::Ref<JS::Base>& parameter) {
+    const GS::Ref<JS::Array> array = GS::StaticCast<JS::Array>(parameter);
+    if (array.IsNull()) return std::nullopt;
+    GS::Array<GS::UniString> texts;
+    for (const GS::Ref<JS::Base>& item : array->GetItemArray()) {
+        const GS::Ref<JS::Value> value = GS::StaticCast<JS::Value>(item);
+        // An empty item raises the reference's NullReferenceException here.
+        const GS::UniString text = value->GetString();
+        texts.Push(GS::UniString(text.ToCStr(0, MaxUSize, CC_Default).Get(), CC_Default));
+    }
+    return texts;
+}
+
+void RunPageScript(BrowserPalette& palette, const std::string& script) {
+    palette.GetBrowser().ExecuteJS(FromUtf8(script));
+}
+
+void SendHostRegistration(BrowserPalette& palette) {
+    using tavro::Storage;
+    RunPageScript(palette, tavro::MakeStorageScript(Storage::kSessionStorage, tavro::kParentAppVersionKey,
+                                                    kHostNameAndVersion));
+    RunPageScript(palette, tavro::MakeStorageScript(Storage::kSessionStorage, tavro::kParentAppOSKey, PlatformName()));
+    RunPageScript(palette, tavro::MakeStorageScript(Storage::kSessionStorage, tavro::kClientVersionKey,
+                                                    LoadClientVersion().ToCStr().Get()));
+}
+
+GS::UniString LoadClientVersion() {
+    GS::UniString version;
+    HandleOwner data(RSLoadResource_ParamAdapter(ResourceType("DATA"), ResourceModule(), kClientVersionDataId));
+    if (data.Get() != nullptr)
+        version.Append(*data.Get(), static_cast<USize>(BMGetHandleSize(data.Get())), CC_Default);
+    return version;
+}
+
+void ReportHandlerError(const std::string& context, const std::exception& error) {
+    ACAPI_WriteReport(FromUtf8(tavro::ComposeErrorText(context, error)), true);
+}

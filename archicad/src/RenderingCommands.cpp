@@ -1,0 +1,130 @@
+#include "RenderingCommands.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "ArchicadStore.h"
+#include "BridgeObject.h"
+#include "BrowserPalette.h"
+#include "DG/DG.h"
+#include "GSUtils/GSUtils.h"
+#include "ShellOpen.h"
+#include "tavro/PageBridge.h"
+
+namespace {
+
+constexpr const char* kSaveAsTitle = "Save Selected Rendering As...";
+constexpr const char* kSaveAsOkText = "Save";
+constexpr const char* kSelectFolderTitle = "Select Folder For Saving Renderings";
+constexpr const char* kSelectFolderOkText = "Select";
+constexpr const char* kOpenRenderingsTitle = "Saved Renderings Folder";
+
+// A list with fewer than three items would otherwise be read past its end.
+constexpr const char* kMissingArguments = "Expected the image data, the renderings folder and the rendering name.";
+constexpr Int32 kMissingArgumentsLine = 401;
+// Anything but a web or mail address could start a program or open a file.
+constexpr const char* kAddressRefused = "Only http, https and mailto addresses can be opened.";
+constexpr Int32 kAddressRefusedLine = 402;
+
+std::string ToUtf8(const GS::UniString& text) { return text.ToCStr(0, MaxUSize, CC_Default).Get(); }
+GS::UniString FromUtf8(const std::string& text) { return GS::UniString(text.c_str(), CC_Default); }
+
+struct RenderingArguments {
+    std::string image;
+    std::string folder;
+    std::string name;
+};
+
+RenderingArguments ReadRenderingArguments(const GS::Ref<JS::Base>& parameter) {
+    const auto list = GetArgumentTextList(parameter);
+    if (!list || list->GetSize() < 3) throw TavroException(kMissingArguments, kMissingArgumentsLine);
+    return {ToUtf8((*list)[0]), ToUtf8((*list)[1]), ToUtf8((*list)[2])};
+}
+
+void SendRenderDirectory(BrowserPalette& palette, const std::string& pagePath) {
+    RunPageScript(palette, tavro::MakeStorageScript(tavro::Storage::kLocalStorage, tavro::kRenderDirectoryKey, pagePath));
+}
+
+bool IsOpenableAddress(const std::string& address) {
+    const std::size_t colon = address.find(':');
+    if (colon == std::string::npos) return false;
+    std::string scheme = address.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return scheme == "http" || scheme == "https" || scheme == "mailto";
+}
+
+}  // namespace
+
+void SaveRenderedImage(BrowserPalette& palette, const GS::Ref<JS::Base>& parameter) {
+    RunHandler(tavro::kSaveRenderedImageContext, [&] {
+        const RenderingArguments arguments = ReadRenderingArguments(parameter);
+        const std::string fileName = tavro::MakeRenderingFileName(tavro::MakeTimestamp(), arguments.name, true);
+        ArchicadStore store;
+        const auto resolved = tavro::ResolveRenderingsFolder(store, arguments.folder);
+        const IO::Location file = FileInFolder(resolved.folder, fileName);
+        // The page keeps the folder that was actually used, before anything can fail.
+        if (resolved.usedDefault) SendRenderDirectory(palette, tavro::PagePath(store, resolved.folder));
+        tavro::WriteImageFile(arguments.image, Utf16Path(file));
+    });
+}
+
+void SaveRenderingAs(BrowserPalette&, const GS::Ref<JS::Base>& parameter) {
+    RunHandler(tavro::kSaveRenderingAsContext, [&] {
+        const std::string timestamp = tavro::MakeTimestamp();
+        const RenderingArguments arguments = ReadRenderingArguments(parameter);
+        const std::string defaultName = tavro::MakeRenderingFileName(timestamp, arguments.name, false);
+        ArchicadStore store;
+        const auto resolved = tavro::ResolveRenderingsFolder(store, arguments.folder);
+
+        DG::FileDialog dialog(DG::FileDialog::Save);
+        dialog.SetTitle(FromUtf8(kSaveAsTitle));
+        dialog.SetOKButtonText(FromUtf8(kSaveAsOkText));
+        dialog.SetFolder(resolved.folder);
+        dialog.SelectFile(FileInFolder(resolved.folder, defaultName), false);
+        if (!dialog.Invoke()) return;
+        // The user's path as chosen: no extension is added or replaced.
+        tavro::WriteImageFile(arguments.image, Utf16Path(dialog.GetSelectedFile(0)));
+    });
+}
+
+void SetRenderingsFolder(BrowserPalette& palette, const GS::Ref<JS::Base>& parameter) {
+    RunHandler(tavro::kSetRenderingsFolderContext, [&] {
+        DG::FileDialog dialog(DG::FileDialog::OpenFolder);
+        dialog.SetOKButtonText(FromUtf8(kSelectFolderOkText));
+        dialog.SetTitle(FromUtf8(kSelectFolderTitle));
+        const std::string current = ToUtf8(GetArgumentText(parameter));
+        ArchicadStore store;
+        if (const auto folder = tavro::ExistingFolder(store, current)) dialog.SetFolder(*folder);
+        dialog.Invoke();  // a cancelled dialog yields no folder
+        const IO::Location& chosen = dialog.GetSelectedFolder();
+        if (chosen.IsEmpty()) return;
+        const std::string path = store.FullPath(chosen);
+        if (path.empty()) return;
+        SendRenderDirectory(palette, tavro::PagePath(path));
+    });
+}
+
+void OpenRenderingsFolder(BrowserPalette&, const GS::Ref<JS::Base>& parameter) {
+    RunHandler(tavro::kOpenRenderingsFolderContext, [&] {
+        const std::string folderText = ToUtf8(GetArgumentText(parameter));
+        ArchicadStore store;
+        const auto resolved = tavro::ResolveRenderingsFolder(store, folderText);
+
+        DG::FileDialog dialog(DG::FileDialog::OpenFile);
+        dialog.SetTitle(FromUtf8(kOpenRenderingsTitle));
+        dialog.SetFolder(resolved.folder);
+        if (!dialog.Invoke()) return;
+        // One failing document does not stop the others.
+        for (UIndex index = 0; index < dialog.GetSelectionCount(); ++index)
+            OpenWithAssociatedApplication(Utf16Path(dialog.GetSelectedFile(index)));
+    });
+}
+
+void OpenUrlExternalBrowser(BrowserPalette&, const GS::Ref<JS::Base>& parameter) {
+    RunHandler(tavro::kOpenUrlContext, [&] {
+        const GS::UniString address = GetArgumentText(parameter);
+        if (!IsOpenableAddress(ToUtf8(address))) throw TavroException(kAddressRefused, kAddressRefusedLine);
+        OSUtils::OpenWithDefaultBrowser(address);
+    });
+}

@@ -1,0 +1,5 @@
+#include "ShellOpen.h"
+
+#include "Shell/Shell.h"
+
+void OpenWithAssociatedApplication(const std::u16string& path) { Shell::OpenDocument(path); }

@@ -1,0 +1,274 @@
+#pragma once
+// A small, controllable Archicad 28 for tests and the host simulator.
+//
+// Contract (kept stable; the host simulator builds on it):
+//  - One SimulatedArchicad exists at a time (each host module has one seam,
+//    see InstallHostSeam in DG, InputOutput, GSUtils and Shell). Its
+//    constructor loads the add-on library by path (nothing is called yet but
+//    GetExportedFuncAddrs, whose record EntryRecordBytes() shows), installs
+//    the host sides of the stand-in modules and maps "C:/" and "C:\" path
+//    texts below drive.Root(). The destructor calls the release entry if the
+//    add-on was initialised and not yet released, unloads the library and
+//    removes the host sides.
+//  - Start() hands over the function table and calls the describe, register
+//    and initialise entries, throwing std::runtime_error when one fails. The
+//    single steps exist for tests of the entries themselves.
+//  - Host actions: MenuCommand (default 32500, 1), PaletteMessage 1..7 (7 via
+//    QueryPaletteVisible), ProjectEvent (64 releases the palette),
+//    ResizePalette, RequestPaletteClose, CallFunction.
+//  - The browser control drives a BrowserPage (LoadURL, ExecuteJS,
+//    RegisterObject with the function names in order); by default a
+//    RecordingBrowserPage that records everything in order (Page()).
+//  - CallFunction(object, function, argument) calls the registered
+//    JS::Function with a JS value built from JSON: string, number, bool,
+//    null (undefined), array, object (an empty JS::Object); no argument means
+//    an empty reference. It answers the result as JSON (true). The host's own
+//    exceptions (GS::ClassCastException, GS::NullReferenceException) and any
+//    other exception leaving the callback become `exception` in the result,
+//    as a JavaScript exception in the page: the host never crashes.
+//  - GetControls() decide the answers: 'SAVE' (default: writes a real TIFF of a
+//    drawing), 'CMPI' (default: real TIFF to PNG), special folder 4 (a real
+//    folder below the drive, or failure), folder creation and file faults,
+//    the marker query, the default browser's answer, and the file dialogs
+//    through a FileDialogAnswerer (default: cancel).
+//  - GetRecords() hold what happened: registrations, keep-loaded requests,
+//    reports (text, alert), shell opens and browser opens (never launched),
+//    the file dialogs shown with their settings, saves and conversions,
+//    layout events (begin/resize/end), and the menu item flags.
+//  - Host path texts ("C:/Renderings", "C:\Renderings") given in answers map
+//    to native paths; paths the host reports (IO::Location::ToPath) are native
+//    paths of this machine, and come back unchanged when the page hands them
+//    in again.
+//  - Windows: the add-on opens documents with the real shell (ShellExecuteW),
+//    so shellOpens stays empty there; 'CMPI' uses a small built-in codec
+//    where libtiff and libpng are missing.
+//  - LiveAllocations() / LiveHandles() count memory manager blocks and
+//    handles, for checking that a call leaves nothing behind.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ACAPI/HostInterface.h"
+#include "DG/DG.h"
+#include "simhost/SimulatedDrive.h"
+
+namespace acsim {
+
+// --- Browser page -------------------------------------------------------------
+
+class BrowserPage {
+public:
+    virtual ~BrowserPage() = default;
+    virtual void LoadURL(const std::string& url) = 0;
+    virtual void ExecuteJS(const std::string& script) = 0;
+    virtual void RegisterObject(const std::string& name, const std::vector<std::string>& functions) = 0;
+};
+
+struct BrowserEvent {
+    enum Kind { kRegisterObject, kLoadURL, kExecuteJS };
+    Kind kind;
+    std::string text;                    // object name, URL or script
+    std::vector<std::string> functions;  // kRegisterObject only
+};
+
+class RecordingBrowserPage : public BrowserPage {
+public:
+    void LoadURL(const std::string& url) override { events.push_back({BrowserEvent::kLoadURL, url, {}}); }
+    void ExecuteJS(const std::string& script) override { events.push_back({BrowserEvent::kExecuteJS, script, {}}); }
+    void RegisterObject(const std::string& name, const std::vector<std::string>& functions) override {
+        events.push_back({BrowserEvent::kRegisterObject, name, functions});
+    }
+    std::vector<std::string> Texts(BrowserEvent::Kind kind) const;
+    std::vector<std::string> Scripts() const { return Texts(BrowserEvent::kExecuteJS); }
+    std::vector<std::string> Urls() const { return Texts(BrowserEvent::kLoadURL); }
+
+    std::vector<BrowserEvent> events;
+};
+
+// --- Controls ------------------------------------------------------------------------
+
+using FileDialogAnswerer = std::function<DG::FileDialogAnswer(const DG::FileDialogRequest&)>;
+
+// Answers for the answerer.
+DG::FileDialogAnswer ConfirmFiles(std::vector<std::string> hostPaths);
+DG::FileDialogAnswer ConfirmFolder(std::string hostPath);
+DG::FileDialogAnswer Cancel();
+// Confirmed, but the dialog yields an empty location.
+DG::FileDialogAnswer ConfirmEmpty();
+
+struct Controls {
+    enum class SaveView { kWriteTiff, kFail, kWriteNothing };
+    enum class Convert { kReal, kFail, kNoHandle };
+    SaveView saveView = SaveView::kWriteTiff;
+    Convert convert = Convert::kReal;
+    // The drawing 'SAVE' writes (RGBA rows, top first).
+    std::function<std::vector<std::uint8_t>(int width, int height)> drawing;
+    int drawingWidth = 64;
+    int drawingHeight = 48;
+
+    // Special folder 4; nothing means the query fails.
+    std::optional<std::filesystem::path> specialFolder;
+
+    // File layer faults.
+    std::function<bool(const std::filesystem::path&)> failCreateFolder;
+    bool failContains = false;
+    bool failOpenForReading = false;
+    bool failOpenForWriting = false;
+    bool failReading = false;
+    bool removeAfterWriting = false;  // a written file is gone once closed
+
+    bool defaultBrowserAnswer = true;
+    FileDialogAnswerer fileDialogs;  // null: every dialog is cancelled
+};
+
+// --- Records ------------------------------------------------------------------------
+
+struct Records {
+    struct MenuRegistration {
+        Int16 menuStrResID, promptStrResID;
+        Int32 position;
+        GSFlags flags;
+    };
+    struct PaletteRegistration {
+        Int32 referenceID;
+        GSFlags enableFlags;
+        GS::Guid guid;
+    };
+    struct Report {
+        std::string text;
+        bool alert;
+    };
+    struct Save {
+        Int32 fileTypeID;
+        Int32 colorDepth;
+        std::array<UInt8, 4> options;
+        std::string path;  // native
+        bool restZero;     // every other byte of both records is 0
+    };
+    struct Conversion {
+        std::string sourceType, targetType;
+        GSSize sourceSize;
+        Int32 dpi, quality;
+        bool targetEmptyOnEntry;
+    };
+    struct LayoutEvent {
+        enum Kind { kBegin, kResize, kEnd };
+        Kind kind;
+        Int32 horizontal = 0, vertical = 0;
+    };
+
+    std::vector<MenuRegistration> menus;
+    std::vector<Int16> menuHandlers;
+    std::vector<PaletteRegistration> palettes;
+    std::vector<GSFlags> projectEventMasks;
+    int keepLoadedRequests = 0;
+    std::vector<Report> reports;
+    std::vector<std::string> shellOpens;    // native paths, UTF-8
+    std::vector<std::string> browserOpens;  // addresses
+    std::vector<DG::FileDialogRequest> dialogs;
+    std::vector<Save> saves;
+    std::vector<Conversion> conversions;
+    std::vector<LayoutEvent> layout;
+    std::vector<bool> itemsEnabled;
+    int markerQueries = 0;
+    GSFlags menuItemFlags = 0;  // item (32500, 1)
+};
+
+struct Describe {
+    API_AddonType type;
+    std::string name;
+    std::string description;
+};
+
+struct CallResult {
+    std::optional<nlohmann::json> value;   // the callback's result
+    std::optional<std::string> exception;  // what the page would see thrown
+};
+
+struct Size {
+    Int32 width = 0, height = 0;
+    bool operator==(const Size& other) const { return width == other.width && height == other.height; }
+};
+
+class AddOnLibrary;
+
+class SimulatedArchicad {
+public:
+    SimulatedArchicad(const std::filesystem::path& addOnPath, simhost::SimulatedDrive drive);
+    ~SimulatedArchicad();
+    SimulatedArchicad(const SimulatedArchicad&) = delete;
+    SimulatedArchicad& operator=(const SimulatedArchicad&) = delete;
+
+    // --- Loading ------------------------------------------------------------------
+    const std::array<std::uint8_t, 120>& EntryRecordBytes() const { return entryBytes_; }
+    GSErrCode Connect();
+    Describe DescribeAddOn();
+    GSErrCode RegisterMenus();
+    GSErrCode Initialize();
+    GSErrCode Release();
+    void Start();
+
+    // --- Host actions -------------------------------------------------------------
+    GSErrCode MenuCommand(Int16 menuResID = 32500, Int32 itemIndex = 1);
+    // Any ids, delivered to the handler installed for handlerMenu.
+    GSErrCode MenuCommandTo(Int16 handlerMenu, Int16 menuResID, Int32 itemIndex);
+    GSErrCode PaletteMessage(Int32 message, Int64 param = 0);
+    bool QueryPaletteVisible();
+    GSErrCode ProjectEvent(Int32 eventCode);
+    void ResizePalette(Int32 horizontalChange, Int32 verticalChange);
+    bool RequestPaletteClose();
+    // Flags the host keeps for the menu item (32500, 1), e.g. set by itself.
+    void SetMenuItemFlags(GSFlags flags) { records_.menuItemFlags = flags; }
+    CallResult CallFunction(const std::string& objectName, const std::string& functionName,
+                            const std::optional<nlohmann::json>& argument);
+
+    // --- State ----------------------------------------------------------------------
+    bool HasPalette() const;
+    bool PaletteVisible() const;
+    bool PaletteItemsEnabled() const;
+    std::optional<Size> PaletteSize() const;
+    std::optional<Size> BrowserSize() const;
+    std::optional<std::string> PaletteTitle() const;
+    const simhost::SimulatedDrive& Drive() const { return drive_; }
+    static std::size_t LiveAllocations();
+    static std::size_t LiveHandles();
+
+    Controls& GetControls() { return controls_; }
+    const Records& GetRecords() const { return records_; }
+    void SetPage(BrowserPage* page) { page_ = page ? page : &recordingPage_; }
+    RecordingBrowserPage& Page() { return recordingPage_; }
+
+    // --- Host side (the function table and the module seams) -----------------------
+    struct Impl;
+
+private:
+    friend struct Impl;
+    DG::Palette* FindPalette() const;
+
+    simhost::SimulatedDrive drive_;
+    Controls controls_;
+    Records records_;
+    RecordingBrowserPage recordingPage_;
+    BrowserPage* page_ = &recordingPage_;
+    std::unique_ptr<AddOnLibrary> library_;
+    std::unique_ptr<Impl> impl_;
+    std::array<std::uint8_t, 120> entryBytes_{};
+    API_EntryRecord entry_{};
+    bool initialized_ = false;
+
+    std::vector<std::pair<Int16, APIMenuCommandProc*>> menuHandlers_;
+    APIPaletteControlCallBackProc* paletteCallback_ = nullptr;
+    std::optional<Records::PaletteRegistration> palette_;
+    APIProjectEventHandlerProc* projectEventHandler_ = nullptr;
+    GSFlags projectEventMask_ = 0;
+};
+
+}  // namespace acsim

@@ -1,0 +1,459 @@
+#include "acsim/SimulatedArchicad.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "GSUtils/GSUtils.h"
+#include "Shell/Shell.h"
+#include "acsim/AddOnLibrary.h"
+#include "acsim/Pictures.h"
+#include "tavro/Utf.h"
+
+namespace acsim {
+namespace {
+
+SimulatedArchicad* current = nullptr;  // one simulated host at a time
+
+constexpr API_SpecFolderID kSpecialFolderId = 4;
+constexpr Int16 kTavroMenu = 32500;
+
+std::string Utf8(const GS::UniString& text) { return text.ToCStr().Get(); }
+
+bool AllZero(const void* bytes, std::size_t size) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    return std::all_of(p, p + size, [](unsigned char b) { return b == 0; });
+}
+
+GS::Ref<JS::Base> ToJsValue(const nlohmann::json& value) {
+    switch (value.type()) {
+        case nlohmann::json::value_t::string:
+            return GS::Ref<JS::Base>(new JS::Value(GS::UniString(value.get<std::string>().c_str())));
+        case nlohmann::json::value_t::boolean: return GS::Ref<JS::Base>(new JS::Value(value.get<bool>()));
+        case nlohmann::json::value_t::number_integer:
+        case nlohmann::json::value_t::number_unsigned:
+            return GS::Ref<JS::Base>(new JS::Value(static_cast<Int32>(value.get<std::int64_t>())));
+        case nlohmann::json::value_t::number_float: return GS::Ref<JS::Base>(new JS::Value(value.get<double>()));
+        case nlohmann::json::value_t::array: {
+            GS::Ref<JS::Array> array(new JS::Array());
+            for (const auto& item : value) array->AddItem(ToJsValue(item));
+            return array;
+        }
+        case nlohmann::json::value_t::object: return GS::Ref<JS::Base>(new JS::Object(GS::UniString("")));
+        default: return GS::Ref<JS::Base>(new JS::Value());
+    }
+}
+
+nlohmann::json ToJson(const GS::Ref<JS::Base>& value) {
+    if (value.IsNull()) return nullptr;
+    if (const auto* plain = dynamic_cast<const JS::Value*>(value.Get())) {
+        switch (plain->GetType()) {
+            case JS::Value::BOOL: return plain->GetBool();
+            case JS::Value::INTEGER: return plain->GetInteger();
+            case JS::Value::DOUBLE: return plain->GetDouble();
+            case JS::Value::STRING: return Utf8(plain->GetString());
+            default: return nullptr;
+        }
+    }
+    if (const auto* array = dynamic_cast<const JS::Array*>(value.Get())) {
+        nlohmann::json items = nlohmann::json::array();
+        for (const auto& item : array->GetItemArray()) items.push_back(ToJson(item));
+        return items;
+    }
+    return nlohmann::json::object();
+}
+
+}  // namespace
+
+// --- Answers for the file dialogs ---------------------------------------------------
+
+DG::FileDialogAnswer ConfirmFiles(std::vector<std::string> hostPaths) { return {true, std::move(hostPaths), {}}; }
+DG::FileDialogAnswer ConfirmFolder(std::string hostPath) { return {true, {}, std::move(hostPath)}; }
+DG::FileDialogAnswer Cancel() { return {false, {}, {}}; }
+DG::FileDialogAnswer ConfirmEmpty() { return {true, {}, {}}; }
+
+std::vector<std::string> RecordingBrowserPage::Texts(BrowserEvent::Kind kind) const {
+    std::vector<std::string> texts;
+    for (const BrowserEvent& event : events)
+        if (event.kind == kind) texts.push_back(event.text);
+    return texts;
+}
+
+// --- Host side --------------------------------------------------------------------------
+
+struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, Shell::HostSeam {
+    explicit Impl(SimulatedArchicad& host) : host(host) {}
+    SimulatedArchicad& host;
+
+    static SimulatedArchicad& From(API_HostContext context) {
+        return context ? *static_cast<SimulatedArchicad*>(context) : *current;
+    }
+
+    // --- The function table --------------------------------------------------------
+    static GSErrCode RegisterMenu(API_HostContext context, Int16 menu, Int16 prompt, Int32 position, GSFlags flags) {
+        From(context).records_.menus.push_back({menu, prompt, position, flags});
+        return NoError;
+    }
+    static GSErrCode InstallMenuHandler(API_HostContext context, Int16 menu, APIMenuCommandProc* handler) {
+        SimulatedArchicad& host = From(context);
+        const bool registered = std::any_of(host.records_.menus.begin(), host.records_.menus.end(),
+                                            [&](const Records::MenuRegistration& r) { return r.menuStrResID == menu; });
+        if (!registered || handler == nullptr) return APIERR_GENERAL;
+        host.records_.menuHandlers.push_back(menu);
+        host.menuHandlers_.emplace_back(menu, handler);
+        return NoError;
+    }
+    static GSErrCode RegisterPalette(API_HostContext context, Int32 referenceID, APIPaletteControlCallBackProc* callback,
+                                     GSFlags enableFlags, const GS::Guid* guid) {
+        SimulatedArchicad& host = From(context);
+        if (callback == nullptr || guid == nullptr) return APIERR_GENERAL;
+        host.records_.palettes.push_back({referenceID, enableFlags, *guid});
+        host.palette_ = host.records_.palettes.back();
+        host.paletteCallback_ = callback;
+        return NoError;
+    }
+    static GSErrCode CatchProjectEvent(API_HostContext context, GSFlags mask, APIProjectEventHandlerProc* handler) {
+        SimulatedArchicad& host = From(context);
+        host.records_.projectEventMasks.push_back(mask);
+        host.projectEventMask_ = mask;
+        host.projectEventHandler_ = handler;
+        return NoError;
+    }
+    static GSErrCode KeepInMemory(API_HostContext context, bool keep) {
+        if (keep) ++From(context).records_.keepLoadedRequests;
+        return NoError;
+    }
+    static GSErrCode WriteReport(API_HostContext context, const char* text, bool alert) {
+        From(context).records_.reports.push_back({text ? text : "", alert});
+        return NoError;
+    }
+    static GSErrCode CallBySelector(API_HostContext context, UInt32 selector, void* param1, void* param2) {
+        SimulatedArchicad& host = From(context);
+        switch (selector) {
+            case APISel_GetSpecialFolder: return host.impl_->SpecialFolder(param1, param2);
+            case APISel_GetMenuItemFlags:
+            case APISel_SetMenuItemFlags: {
+                const auto* item = static_cast<const API_MenuItemRef*>(param1);
+                auto* flags = static_cast<GSFlags*>(param2);
+                if (item == nullptr || flags == nullptr || item->menuResID != kTavroMenu || item->itemIndex != 1)
+                    return APIERR_GENERAL;
+                if (selector == APISel_GetMenuItemFlags) *flags = host.records_.menuItemFlags;
+                else host.records_.menuItemFlags = *flags;
+                return NoError;
+            }
+            case APISel_SaveView: return host.impl_->SaveView(param1, param2);
+            case APISel_ConvertMimePicture: return host.impl_->ConvertPicture(param1);
+            default: return APIERR_GENERAL;
+        }
+    }
+
+    GSErrCode SpecialFolder(void* param1, void* param2) {
+        const auto* id = static_cast<const API_SpecFolderID*>(param1);
+        auto* location = static_cast<IO::Location*>(param2);
+        if (id == nullptr || location == nullptr || *id != kSpecialFolderId || !host.controls_.specialFolder)
+            return APIERR_GENERAL;
+        std::error_code error;
+        std::filesystem::create_directories(*host.controls_.specialFolder, error);
+        *location = IO::Location(GS::UniString(host.controls_.specialFolder->u8string().c_str()));
+        return NoError;
+    }
+
+    GSErrCode SaveView(void* param1, void* param2) {
+        const auto* save = static_cast<const API_FileSavePars*>(param1);
+        const auto* picture = static_cast<const API_SavePars_Picture*>(param2);
+        if (save == nullptr || picture == nullptr || save->file == nullptr) return APIERR_GENERAL;
+        GS::UniString path;
+        save->file->ToPath(&path);
+        Records::Save record{save->fileTypeID, picture->colorDepth, {}, Utf8(path),
+                             save->reserved0 == 0 && AllZero(save->reserved, sizeof save->reserved) &&
+                                 AllZero(picture->reserved, sizeof picture->reserved)};
+        std::memcpy(record.options.data(), picture->options, 4);
+        host.records_.saves.push_back(record);
+        switch (host.controls_.saveView) {
+            case Controls::SaveView::kFail: return APIERR_GENERAL;
+            case Controls::SaveView::kWriteNothing: return NoError;
+            case Controls::SaveView::kWriteTiff: break;
+        }
+        const int width = host.controls_.drawingWidth, height = host.controls_.drawingHeight;
+        const auto rgba = host.controls_.drawing ? host.controls_.drawing(width, height) : DrawDefaultPicture(width, height);
+        return WriteTiff(std::filesystem::u8path(record.path), rgba, width, height) ? NoError : APIERR_GENERAL;
+    }
+
+    GSErrCode ConvertPicture(void* param) {
+        auto* mime = static_cast<API_MimePicture*>(param);
+        if (mime == nullptr) return APIERR_GENERAL;
+        const GSSize size = BMGetHandleSize(mime->sourceHandle);
+        host.records_.conversions.push_back({mime->sourceMimeType ? mime->sourceMimeType : "",
+                                             mime->targetMimeType ? mime->targetMimeType : "", size, mime->dpi,
+                                             mime->quality, mime->targetHandle == nullptr});
+        switch (host.controls_.convert) {
+            case Controls::Convert::kFail: return APIERR_GENERAL;
+            case Controls::Convert::kNoHandle: return NoError;
+            case Controls::Convert::kReal: break;
+        }
+        if (mime->sourceHandle == nullptr || std::strcmp(mime->sourceMimeType, "image/tiff") != 0 ||
+            std::strcmp(mime->targetMimeType, "image/png") != 0)
+            return APIERR_GENERAL;
+        const std::vector<std::uint8_t> tiff(*mime->sourceHandle, *mime->sourceHandle + size);
+        const auto png = ConvertTiffToPng(tiff);
+        if (!png) return APIERR_GENERAL;
+        GSHandle handle = BMAllocateHandle(static_cast<GSSize>(png->size()), 0, 0);
+        if (handle == nullptr) return ErrMemoryFull;
+        std::memcpy(*handle, png->data(), png->size());
+        mime->targetHandle = handle;
+        return NoError;
+    }
+
+    // --- IO::HostSeam -----------------------------------------------------------------
+    // Paths the host reported itself (under the drive's root) come back as
+    // they are: under Wine the root itself lies on a real C: drive.
+    std::string ToNative(const std::string& pathText) override {
+        const auto& root = host.drive_.Root();
+        if (root && IsUnder(*root, std::filesystem::u8path(pathText))) return pathText;
+        return simhost::SimulatedDrive::ToHostText(host.drive_.ToNative(pathText));
+    }
+    static bool IsUnder(const std::filesystem::path& root, const std::filesystem::path& path) {
+        const auto normalRoot = root.lexically_normal();
+        const auto normalPath = path.lexically_normal();
+        auto r = normalRoot.begin();
+        auto p = normalPath.begin();
+        for (; r != normalRoot.end() && !r->empty(); ++r, ++p)
+            if (p == normalPath.end() || *r != *p) return false;
+        return true;
+    }
+    GSErrCode BeforeOpen(const std::string&, IO::File::OpenMode mode) override {
+        const bool writing = mode != IO::File::ReadMode;
+        return (writing ? host.controls_.failOpenForWriting : host.controls_.failOpenForReading) ? ErrIO : NoError;
+    }
+    GSErrCode BeforeRead(const std::string&) override { return host.controls_.failReading ? ErrIO : NoError; }
+    void AfterClose(const std::string& nativePath, IO::File::OpenMode mode) override {
+        if (mode != IO::File::ReadMode && host.controls_.removeAfterWriting) {
+            std::error_code error;
+            std::filesystem::remove(std::filesystem::u8path(nativePath), error);
+        }
+    }
+    GSErrCode BeforeContains(const std::string& nativePath) override {
+        if (std::filesystem::u8path(nativePath) == host.drive_.ToNative("C:/tavro-dev-environment"))
+            ++host.records_.markerQueries;
+        return host.controls_.failContains ? ErrIO : NoError;
+    }
+    GSErrCode BeforeCreateFolder(const std::string& nativePath) override {
+        const auto& fail = host.controls_.failCreateFolder;
+        return fail && fail(std::filesystem::u8path(nativePath)) ? ErrIO : NoError;
+    }
+
+    // --- DG::HostSeam -------------------------------------------------------------------
+    void BrowserLoadURL(const DG::Browser&, const std::string& url) override { host.page_->LoadURL(url); }
+    void BrowserExecuteJS(const DG::Browser&, const std::string& script) override { host.page_->ExecuteJS(script); }
+    void BrowserRegisterObject(const DG::Browser&, const JS::Object& object) override {
+        std::vector<std::string> functions;
+        for (const auto& function : object.GetFunctions()) functions.push_back(Utf8(function->GetName()));
+        host.page_->RegisterObject(Utf8(object.GetName()), functions);
+    }
+    DG::FileDialogAnswer InvokeFileDialog(const DG::FileDialogRequest& request) override {
+        host.records_.dialogs.push_back(request);
+        return host.controls_.fileDialogs ? host.controls_.fileDialogs(request) : Cancel();
+    }
+    void ItemResized(const DG::Item&, Int32 horizontal, Int32 vertical) override {
+        host.records_.layout.push_back({Records::LayoutEvent::kResize, horizontal, vertical});
+    }
+    void MoveResizeItems(const DG::Dialog&, bool begin) override {
+        host.records_.layout.push_back({begin ? Records::LayoutEvent::kBegin : Records::LayoutEvent::kEnd});
+    }
+    void ItemsEnabled(const DG::Panel&, bool enabled) override { host.records_.itemsEnabled.push_back(enabled); }
+
+    // --- OSUtils::HostSeam, Shell::HostSeam ---------------------------------------------
+    bool OpenWithDefaultBrowser(const std::string& url) override {
+        host.records_.browserOpens.push_back(url);
+        return host.controls_.defaultBrowserAnswer;
+    }
+    bool OpenDocument(const std::u16string& path) override {
+        host.records_.shellOpens.push_back(tavro::Utf16ToUtf8(path));
+        return true;
+    }
+};
+
+// --- SimulatedArchicad ----------------------------------------------------------------
+
+SimulatedArchicad::SimulatedArchicad(const std::filesystem::path& addOnPath, simhost::SimulatedDrive drive)
+    : drive_(std::move(drive)) {
+    if (current != nullptr) throw std::logic_error("only one simulated Archicad at a time");
+    controls_.specialFolder = drive_.UnderDrive("Users/Tester/AppData/Roaming/GRAPHISOFT");
+    impl_ = std::make_unique<Impl>(*this);
+    current = this;
+    IO::InstallHostSeam(impl_.get());
+    DG::InstallHostSeam(impl_.get());
+    OSUtils::InstallHostSeam(impl_.get());
+    Shell::InstallHostSeam(impl_.get());
+    try {
+        library_ = std::make_unique<AddOnLibrary>(addOnPath);
+        auto* getExported = reinterpret_cast<GetExportedFuncAddrsProc*>(library_->Symbol("GetExportedFuncAddrs"));
+        if (getExported == nullptr || library_->Symbol("SetImportedFuncAddrs") == nullptr)
+            throw std::runtime_error("the add-on lacks its exports");
+        entryBytes_.fill(0xCD);  // shows that the add-on zeroes the record
+        std::memcpy(&entry_, entryBytes_.data(), sizeof entry_);
+        getExported(&entry_);
+        std::memcpy(entryBytes_.data(), &entry_, sizeof entry_);
+    } catch (...) {
+        library_.reset();
+        IO::InstallHostSeam(nullptr);
+        DG::InstallHostSeam(nullptr);
+        OSUtils::InstallHostSeam(nullptr);
+        Shell::InstallHostSeam(nullptr);
+        current = nullptr;
+        throw;
+    }
+}
+
+SimulatedArchicad::~SimulatedArchicad() {
+    if (initialized_) Release();
+    library_.reset();  // the add-on's module-wide objects go with it
+    IO::InstallHostSeam(nullptr);
+    DG::InstallHostSeam(nullptr);
+    OSUtils::InstallHostSeam(nullptr);
+    Shell::InstallHostSeam(nullptr);
+    current = nullptr;
+}
+
+GSErrCode SimulatedArchicad::Connect() {
+    static API_HostFunctionTable table = [] {
+        API_HostFunctionTable t{};
+        t.registerMenu = &Impl::RegisterMenu;
+        t.installMenuHandler = &Impl::InstallMenuHandler;
+        t.registerPalette = &Impl::RegisterPalette;
+        t.catchProjectEvent = &Impl::CatchProjectEvent;
+        t.keepInMemory = &Impl::KeepInMemory;
+        t.writeReport = &Impl::WriteReport;
+        t.callBySelector = &Impl::CallBySelector;
+        return t;
+    }();
+    auto* setImported = reinterpret_cast<SetImportedFuncAddrsProc*>(library_->Symbol("SetImportedFuncAddrs"));
+    return setImported(&table);
+}
+
+Describe SimulatedArchicad::DescribeAddOn() {
+    API_EnvirParams envir;
+    const API_AddonType type = entry_.describe(&envir);
+    return {type, Utf8(envir.addOnInfo.name), Utf8(envir.addOnInfo.description)};
+}
+
+GSErrCode SimulatedArchicad::RegisterMenus() { return entry_.registerInterface(); }
+
+GSErrCode SimulatedArchicad::Initialize() {
+    const GSErrCode result = entry_.initialize(this);
+    initialized_ = initialized_ || result == NoError;
+    return result;
+}
+
+GSErrCode SimulatedArchicad::Release() {
+    initialized_ = false;
+    return entry_.release();
+}
+
+void SimulatedArchicad::Start() {
+    if (Connect() != NoError) throw std::runtime_error("SetImportedFuncAddrs failed");
+    if (DescribeAddOn().type == APIAddon_Unknown) throw std::runtime_error("the add-on did not describe itself");
+    if (RegisterMenus() != NoError) throw std::runtime_error("RegisterMenus failed");
+    if (Initialize() != NoError) throw std::runtime_error("InitializeAddOn failed");
+}
+
+GSErrCode SimulatedArchicad::MenuCommand(Int16 menuResID, Int32 itemIndex) {
+    return MenuCommandTo(menuResID, menuResID, itemIndex);
+}
+
+GSErrCode SimulatedArchicad::MenuCommandTo(Int16 handlerMenu, Int16 menuResID, Int32 itemIndex) {
+    API_MenuParams params;
+    params.menuItemRef.menuResID = menuResID;
+    params.menuItemRef.itemIndex = itemIndex;
+    for (const auto& [menu, handler] : menuHandlers_)
+        if (menu == handlerMenu) return handler(&params);
+    return APIERR_GENERAL;
+}
+
+GSErrCode SimulatedArchicad::PaletteMessage(Int32 message, Int64 param) {
+    if (paletteCallback_ == nullptr) return APIERR_GENERAL;
+    return paletteCallback_(palette_->referenceID, message, param);
+}
+
+bool SimulatedArchicad::QueryPaletteVisible() {
+    bool visible = true;  // the add-on must write its answer
+    PaletteMessage(7, reinterpret_cast<Int64>(&visible));
+    return visible;
+}
+
+GSErrCode SimulatedArchicad::ProjectEvent(Int32 eventCode) {
+    if (projectEventHandler_ == nullptr || (projectEventMask_ & eventCode) == 0) return NoError;
+    return projectEventHandler_(eventCode, 0);
+}
+
+DG::Palette* SimulatedArchicad::FindPalette() const {
+    return palette_ ? DG::Simulation::FindPalette(palette_->guid) : nullptr;
+}
+
+void SimulatedArchicad::ResizePalette(Int32 horizontalChange, Int32 verticalChange) {
+    if (DG::Palette* palette = FindPalette()) DG::Simulation::DeliverResize(*palette, horizontalChange, verticalChange);
+}
+
+bool SimulatedArchicad::RequestPaletteClose() {
+    DG::Palette* palette = FindPalette();
+    return palette != nullptr && DG::Simulation::DeliverCloseRequest(*palette);
+}
+
+CallResult SimulatedArchicad::CallFunction(const std::string& objectName, const std::string& functionName,
+                                           const std::optional<nlohmann::json>& argument) {
+    DG::Palette* palette = FindPalette();
+    DG::Browser* browser = palette ? DG::Simulation::FindBrowser(*palette) : nullptr;
+    if (browser == nullptr) return {std::nullopt, "ReferenceError: " + objectName + " is not defined"};
+    for (const auto& object : browser->GetRegisteredObjects()) {
+        if (Utf8(object->GetName()) != objectName) continue;
+        for (const auto& function : object->GetFunctions()) {
+            if (Utf8(function->GetName()) != functionName) continue;
+            try {
+                GS::Ref<JS::Base> parameter = argument ? ToJsValue(*argument) : GS::Ref<JS::Base>();
+                return {ToJson(function->Call(std::move(parameter))), std::nullopt};
+            } catch (const GS::Exception& error) {
+                return {std::nullopt, std::string("Error: ") + error.GetMessage()};
+            } catch (const std::exception& error) {
+                return {std::nullopt, std::string("Error: ") + error.what()};
+            }
+        }
+        return {std::nullopt, "TypeError: " + objectName + "." + functionName + " is not a function"};
+    }
+    return {std::nullopt, "ReferenceError: " + objectName + " is not defined"};
+}
+
+bool SimulatedArchicad::HasPalette() const { return FindPalette() != nullptr; }
+
+bool SimulatedArchicad::PaletteVisible() const {
+    const DG::Palette* palette = FindPalette();
+    return palette != nullptr && palette->IsVisible();
+}
+
+bool SimulatedArchicad::PaletteItemsEnabled() const {
+    const DG::Palette* palette = FindPalette();
+    return palette != nullptr && palette->AreItemsEnabled();
+}
+
+std::optional<Size> SimulatedArchicad::PaletteSize() const {
+    const DG::Palette* palette = FindPalette();
+    if (palette == nullptr) return std::nullopt;
+    return Size{palette->GetWidth(), palette->GetHeight()};
+}
+
+std::optional<Size> SimulatedArchicad::BrowserSize() const {
+    DG::Palette* palette = FindPalette();
+    const DG::Browser* browser = palette ? DG::Simulation::FindBrowser(*palette) : nullptr;
+    if (browser == nullptr) return std::nullopt;
+    return Size{browser->GetWidth(), browser->GetHeight()};
+}
+
+std::optional<std::string> SimulatedArchicad::PaletteTitle() const {
+    const DG::Palette* palette = FindPalette();
+    if (palette == nullptr) return std::nullopt;
+    return Utf8(palette->GetTitle());
+}
+
+std::size_t SimulatedArchicad::LiveAllocations() { return GS::MemoryManager::LiveAllocations(); }
+std::size_t SimulatedArchicad::LiveHandles() { return GS::HandleControl::LiveHandles(); }
+
+}  // namespace acsim

@@ -1,0 +1,158 @@
+#include "InputOutput/InputOutput.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "tavro/Utf.h"
+
+namespace IO {
+namespace {
+
+// Native paths are UTF-8 here; Windows opens them by their wide form.
+std::FILE* OpenNative(const std::string& utf8Path, const char* mode) {
+#if defined(_WIN32)
+    const std::u16string path = tavro::Utf8ToUtf16(utf8Path);
+    const std::u16string wideMode = tavro::Utf8ToUtf16(mode);
+    return _wfopen(reinterpret_cast<const wchar_t*>(path.c_str()), reinterpret_cast<const wchar_t*>(wideMode.c_str()));
+#else
+    return std::fopen(utf8Path.c_str(), mode);
+#endif
+}
+
+HostSeam* seam = nullptr;
+
+std::string Utf8(const GS::UniString& text) { return text.ToCStr().Get(); }
+std::filesystem::path NativePath(const GS::UniString& text) { return std::filesystem::u8path(Utf8(text)); }
+
+}  // namespace
+
+FileSystem fileSystem;
+
+HostSeam::~HostSeam() = default;
+GSErrCode HostSeam::BeforeOpen(const std::string&, File::OpenMode) { return NoError; }
+GSErrCode HostSeam::BeforeRead(const std::string&) { return NoError; }
+void HostSeam::AfterClose(const std::string&, File::OpenMode) {}
+GSErrCode HostSeam::BeforeContains(const std::string&) { return NoError; }
+GSErrCode HostSeam::BeforeCreateFolder(const std::string&) { return NoError; }
+
+void InstallHostSeam(HostSeam* newSeam) { seam = newSeam; }
+
+// --- Location -------------------------------------------------------------------
+
+Location::Location(const GS::UniString& pathText)
+    : path_(seam ? GS::UniString(seam->ToNative(Utf8(pathText)).c_str()) : pathText) {}
+
+GSErrCode Location::AppendToLocal(const RelativeLocation& relative) {
+    if (relative.GetPath().IsEmpty()) return NoError;
+    const std::filesystem::path joined = NativePath(path_) / NativePath(relative.GetPath());
+    path_ = GS::UniString(joined.u8string().c_str());
+    return NoError;
+}
+
+GSErrCode Location::ToPath(GS::UniString* path) const {
+    if (path == nullptr) return APIERR_GENERAL;
+    *path = path_;
+    return NoError;
+}
+
+// --- File -------------------------------------------------------------------------
+
+File::File(const Location& location, OnNotFound onNotFound) : location_(location), onNotFound_(onNotFound) {}
+
+File::~File() {
+    if (file_) std::fclose(file_);
+}
+
+GSErrCode File::Open(OpenMode mode, AccessDeniedTreatment) {
+    if (file_) return ErrIO;
+    GS::UniString path;
+    location_.ToPath(&path);
+    const std::string native = Utf8(path);
+    if (seam) {
+        if (const GSErrCode fault = seam->BeforeOpen(native, mode)) return fault;
+    }
+    std::error_code error;
+    const bool exists = std::filesystem::is_regular_file(std::filesystem::u8path(native), error);
+    if (!exists && onNotFound_ == Fail) return ErrIO;
+    const char* how = "rb";
+    switch (mode) {
+        case ReadMode: how = exists ? "rb" : "w+b"; break;
+        case WriteEmptyMode: how = "wb"; break;
+        case ReadWriteMode: how = exists ? "r+b" : "w+b"; break;
+        case AppendMode: how = "ab"; break;
+    }
+    file_ = OpenNative(native, how);
+    if (file_ == nullptr) return ErrIO;
+    mode_ = mode;
+    return NoError;
+}
+
+GSErrCode File::GetDataLength(UInt64* length) const {
+    if (file_ == nullptr || length == nullptr) return ErrIO;
+    const long here = std::ftell(file_);
+    if (std::fseek(file_, 0, SEEK_END) != 0) return ErrIO;
+    const long size = std::ftell(file_);
+    std::fseek(file_, here, SEEK_SET);
+    if (size < 0) return ErrIO;
+    *length = static_cast<UInt64>(size);
+    return NoError;
+}
+
+GSErrCode File::ReadBin(char* destination, USize byteCount, USize* read) {
+    if (read) *read = 0;
+    if (file_ == nullptr) return ErrIO;
+    if (seam) {
+        GS::UniString path;
+        location_.ToPath(&path);
+        if (const GSErrCode fault = seam->BeforeRead(Utf8(path))) return fault;
+    }
+    const std::size_t got = byteCount == 0 ? 0 : std::fread(destination, 1, byteCount, file_);
+    if (read) *read = static_cast<USize>(got);
+    return got == byteCount ? NoError : ErrIO;
+}
+
+GSErrCode File::WriteBin(const char* source, USize byteCount, USize* written) {
+    if (written) *written = 0;
+    if (file_ == nullptr) return ErrIO;
+    const std::size_t put = byteCount == 0 ? 0 : std::fwrite(source, 1, byteCount, file_);
+    if (written) *written = static_cast<USize>(put);
+    return put == byteCount ? NoError : ErrIO;
+}
+
+GSErrCode File::Close() {
+    if (file_ == nullptr) return ErrIO;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (seam) {
+        GS::UniString path;
+        location_.ToPath(&path);
+        seam->AfterClose(Utf8(path), mode_);
+    }
+    return closed ? NoError : ErrIO;
+}
+
+// --- FileSystem -------------------------------------------------------------------
+
+GSErrCode FileSystem::Contains(const Location& location, bool* result) const {
+    if (result == nullptr) return APIERR_GENERAL;
+    GS::UniString path;
+    location.ToPath(&path);
+    if (seam) {
+        if (const GSErrCode fault = seam->BeforeContains(Utf8(path))) return fault;
+    }
+    std::error_code error;
+    *result = std::filesystem::exists(NativePath(path), error);
+    return error ? ErrIO : NoError;
+}
+
+GSErrCode FileSystem::CreateFolder(const Location& location, AccessDeniedTreatment) {
+    GS::UniString path;
+    location.ToPath(&path);
+    if (seam) {
+        if (const GSErrCode fault = seam->BeforeCreateFolder(Utf8(path))) return fault;
+    }
+    std::error_code error;
+    return std::filesystem::create_directory(NativePath(path), error) && !error ? NoError : ErrIO;
+}
+
+}  // namespace IO

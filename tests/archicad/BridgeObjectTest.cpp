@@ -1,0 +1,127 @@
+// The ACAPI object: how the page's values are read, what every call answers,
+// the host registration scripts, and the host's own exceptions.
+
+#include "ArchicadTest.h"
+
+namespace tavro::testing {
+namespace {
+
+const std::string kRefusedAddress =
+    "open url external browser error: Only http, https and mailto addresses can be opened., location: 402";
+
+class BridgeObject : public ArchicadTest {
+protected:
+    void SetUp() override {
+        ArchicadTest::SetUp();
+        OpenPalette();
+        host.Page().events.clear();
+    }
+};
+
+// A value that is not a string reads as the empty text, which is no address
+// to open.
+TEST_F(BridgeObject, TextArgumentOfAnotherPlainTypeReadsAsEmpty) {
+    const std::optional<json> arguments[] = {json(42), json(true), json(nullptr), std::nullopt, json("")};
+    for (const auto& argument : arguments) {
+        const auto result = Call("openUrlExternalBrowser", argument);
+        EXPECT_FALSE(result.exception) << (argument ? argument->dump() : "missing");
+    }
+    EXPECT_TRUE(Records().browserOpens.empty());
+    EXPECT_EQ(Reports(), std::vector<std::string>(5, kRefusedAddress));
+}
+
+TEST_F(BridgeObject, TextArgumentArrivesUnchanged) {
+    const std::string address = "https://example.com/a b?c='d'&e=\"ü\"";
+    Call("openUrlExternalBrowser", json(address));
+    EXPECT_EQ(Records().browserOpens, std::vector<std::string>{address});
+    EXPECT_TRUE(Records().reports.empty());
+}
+
+// Outside the contract: the host's exception leaves the handler and the
+// browser turns it into an exception in the page. Nothing else happens.
+TEST_F(BridgeObject, ValueOfTheWrongShapeThrowsIntoThePage) {
+    const struct {
+        const char* function;
+        json argument;
+    } cases[] = {
+        {"openUrlExternalBrowser", json::array({"https://example.com"})},
+        {"setRenderingsFolder", json::object()},
+        {"openRenderingsFolder", json::array()},
+        {"saveRenderedImage", json("QUJD")},
+        {"saveRenderingAs", json(7)},
+        {"saveRenderedImage", json::array({"QUJD", json::array(), "name"})},
+    };
+    for (const auto& c : cases) {
+        const auto result = Call(c.function, c.argument);
+        EXPECT_EQ(result.exception, "Error: Bad cast.") << c.function << " " << c.argument.dump();
+    }
+    EXPECT_TRUE(Records().reports.empty());
+    EXPECT_TRUE(Records().browserOpens.empty());
+    EXPECT_TRUE(Records().dialogs.empty());
+    EXPECT_TRUE(host.Page().events.empty());
+}
+
+TEST_F(BridgeObject, ListArgumentUsesItsFirstThreeTextsInOrder) {
+    const fs::path folder = Drive("Renderings");
+    fs::create_directories(folder);
+    Call("saveRenderedImage", json::array({"QUJD", "C:/Renderings", "Küche"}));
+    Call("saveRenderedImage", json::array({"QUI=", "C:/Renderings", "Bad", "ignored"}));
+    const auto files = FilesIn(folder);
+    ASSERT_EQ(files.size(), 2u);
+    std::vector<std::string> names;
+    for (const auto& file : files) names.push_back(file.filename().u8string().substr(19));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{" - Bad.jpeg", " - Küche.jpeg"}));
+    for (const auto& file : files) {
+        const auto bytes = ReadBytes(file);
+        const bool kitchen = file.filename().u8string().find("Küche") != std::string::npos;
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), kitchen ? "ABC" : "AB");
+    }
+    EXPECT_TRUE(Records().reports.empty());
+}
+
+TEST_F(BridgeObject, RegisterAppRequestSendsHostOsAndEmptyClientVersionEachTime) {
+    Call("registerAppRequest");
+    Call("registerAppRequest", json("ignored"));
+    const std::vector<std::string> once = {
+        "sessionStorage.setItem('ParentAppVersion', 'Archicad 28');",
+        "sessionStorage.setItem('ParentAppOS', 'Windows');",
+        "sessionStorage.setItem('TavroPluginClientVersion', '');",
+    };
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(Scripts(), twice);
+}
+
+// The same add-on, copied beside a resource file that adds DATA 100.
+struct CopiedAddOn {
+    CopiedAddOn() {
+        const fs::path original(TAVRO_ADDON_PATH);
+        path = folder.path() / original.filename();
+        fs::copy_file(original, path);
+        const auto resources = ReadBytes(fs::path(original).replace_extension(".grc"));
+        WriteText(folder.path() / "Tavro.grc",
+                  std::string(resources.begin(), resources.end()) + "\nDATA 100 \"2.0.0.2 'beta'\"\n");
+    }
+    TempRoot folder;
+    fs::path path;
+};
+
+// The copy is made before, and removed after, the simulated host.
+class ClientVersion : protected CopiedAddOn, public ArchicadTest {
+protected:
+    ClientVersion() : ArchicadTest(CopiedAddOn::path) {}
+};
+
+TEST_F(ClientVersion, IsReadFromDataResource100) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Tavro.apx carries its resources compiled in, not beside it";
+#endif
+    OpenPalette();
+    Call("registerAppRequest");
+    ASSERT_EQ(Scripts().size(), 3u);
+    EXPECT_EQ(Scripts()[2], "sessionStorage.setItem('TavroPluginClientVersion', '2.0.0.2 \\'beta\\'');");
+}
+
+}  // namespace
+}  // namespace tavro::testing

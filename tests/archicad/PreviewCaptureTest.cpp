@@ -1,0 +1,119 @@
+// getPreviewImage: the view saved as TIFF, converted by the host to PNG,
+// written over the same file, read back and sent as BaseImageChanged.
+
+#include "ArchicadTest.h"
+#include "GSRoot/Handles.h"
+#include "tavro/PageBridge.h"
+
+namespace tavro::testing {
+namespace {
+
+class PreviewCapture : public ArchicadTest {
+protected:
+    void SetUp() override {
+        ArchicadTest::SetUp();
+        OpenPalette();
+        host.Page().events.clear();
+    }
+    fs::path PreviewFile() { return CacheFolder() / "tavro_archicad_image.png"; }
+};
+
+TEST_F(PreviewCapture, SendsTheBytesOfThePngWrittenOverTheExportedTiff) {
+    ASSERT_FALSE(fs::exists(CacheFolder()));
+    Call("getPreviewImage");
+
+    const auto png = ReadBytes(PreviewFile());
+    ASSERT_GT(png.size(), 12u);
+    EXPECT_EQ(std::vector<std::uint8_t>(png.begin(), png.begin() + 4), (std::vector<std::uint8_t>{137, 80, 78, 71}));
+    // Truncated on writing: the file ends with the PNG's last chunk, no TIFF bytes follow.
+    EXPECT_EQ(std::string(png.end() - 8, png.end() - 4), "IEND");
+    EXPECT_EQ(Scripts(), std::vector<std::string>{MakeArchicadImageEventScript(png)});
+    EXPECT_TRUE(Records().reports.empty());
+
+    ASSERT_EQ(Records().saves.size(), 1u);
+    const auto& save = Records().saves[0];
+    EXPECT_EQ(save.fileTypeID, 18);
+    EXPECT_EQ(save.colorDepth, 2);
+    EXPECT_EQ(save.options, (std::array<UInt8, 4>{1, 0, 1, 0}));
+    EXPECT_TRUE(save.restZero);
+    EXPECT_EQ(fs::u8path(save.path), PreviewFile());
+
+    ASSERT_EQ(Records().conversions.size(), 1u);
+    const auto& conversion = Records().conversions[0];
+    EXPECT_EQ(conversion.sourceType, "image/tiff");
+    EXPECT_EQ(conversion.targetType, "image/png");
+    EXPECT_EQ(conversion.dpi, 0);
+    EXPECT_EQ(conversion.quality, -1);
+    EXPECT_TRUE(conversion.targetEmptyOnEntry);
+    // The whole exported TIFF went to the conversion: 64 x 48 RGBA pixels and more.
+    EXPECT_GT(conversion.sourceSize, 64 * 48 * 4);
+}
+
+TEST_F(PreviewCapture, SecondCaptureOverwritesThePreviewAndSendsOnlyTheNewImage) {
+    Call("getPreviewImage");
+    const auto first = ReadBytes(PreviewFile());
+    Controls().drawing = [](int width, int height) {
+        return std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 0x7F);
+    };
+    Call("getPreviewImage");
+    const auto second = ReadBytes(PreviewFile());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(Scripts(), (std::vector<std::string>{MakeArchicadImageEventScript(first),
+                                                   MakeArchicadImageEventScript(second)}));
+}
+
+// Each failure: one alert with the exact text, no script, no handle kept
+// (Call checks the memory), and the call still answers true.
+TEST_F(PreviewCapture, EveryFailureIsReportedWithItsTextAndLocation) {
+    const acsim::Controls defaults = Controls();
+    using Save = acsim::Controls::SaveView;
+    using Convert = acsim::Controls::Convert;
+    const struct {
+        const char* failure;
+        std::function<void(acsim::Controls&)> arrange;
+        std::string report;
+    } rows[] = {
+        {"no special folder", [](auto& c) { c.specialFolder.reset(); },
+         "AppData graphisoft cache folder not found., location: 20"},
+        {"cache not created", [](auto& c) { c.failCreateFolder = [](const fs::path& p) { return p.filename() == "cache"; }; },
+         "AppData graphisoft cache folder could not be created., location: 33"},
+        {"save fails", [](auto& c) { c.saveView = Save::kFail; }, "Error saving/exporting current view., location: 247"},
+        {"nothing exported", [](auto& c) { c.saveView = Save::kWriteNothing; },
+         "Error opening saved tiff image file, location: 257"},
+        {"no memory", [](auto&) { GS::HandleControl::FailNextAllocations(1); },
+         "Error allocating memory for tiff handle, location: 264"},
+        {"read fails", [](auto& c) { c.failReading = true; }, "Error reading tiff image file, location: 268"},
+        {"conversion fails", [](auto& c) { c.convert = Convert::kFail; },
+         "Error converting from tiff to png, location: 284"},
+        {"no png handle", [](auto& c) { c.convert = Convert::kNoHandle; },
+         "Error converting from tiff to png, location: 284"},
+        {"png not writable", [](auto& c) { c.failOpenForWriting = true; },
+         "Error opening png image file, location: 290"},
+        {"png gone", [](auto& c) { c.removeAfterWriting = true; }, "Error reading image from disk., location: 308"},
+    };
+    for (const auto& row : rows) {
+        std::error_code ignored;
+        fs::remove(PreviewFile(), ignored);
+        const std::size_t reportsBefore = Records().reports.size();
+        Controls() = defaults;
+        row.arrange(Controls());
+        const auto result = Call("getPreviewImage");
+        GS::HandleControl::FailNextAllocations(0);
+        EXPECT_FALSE(result.exception) << row.failure;
+        ASSERT_EQ(Records().reports.size(), reportsBefore + 1) << row.failure;
+        EXPECT_EQ(Records().reports.back().text, "attempt preview resync error: " + row.report) << row.failure;
+        EXPECT_TRUE(Records().reports.back().alert) << row.failure;
+        EXPECT_TRUE(Scripts().empty()) << row.failure;
+    }
+    EXPECT_EQ(acsim::SimulatedArchicad::LiveHandles(), 0u);
+}
+
+TEST_F(PreviewCapture, FoldersCreatedBeforeAFailingOneStay) {
+    Controls().failCreateFolder = [](const fs::path& p) { return p.filename() == "cache"; };
+    Call("getPreviewImage");
+    EXPECT_TRUE(fs::is_directory(SpecialFolder() / "Tavro"));
+    EXPECT_FALSE(fs::exists(CacheFolder()));
+}
+
+}  // namespace
+}  // namespace tavro::testing

@@ -1,0 +1,268 @@
+// The five rendering commands: direct save, save as, choosing the renderings
+// folder, opening its documents, and opening addresses.
+
+#include "ArchicadTest.h"
+#include "tavro/PageBridge.h"
+#include "tavro/RenderingStore.h"
+
+namespace tavro::testing {
+namespace {
+
+constexpr std::size_t kTimestampLength = 19;
+
+std::string RenderDirectoryScript(const fs::path& folder) {
+    return MakeStorageScript(Storage::kLocalStorage, kRenderDirectoryKey, PagePath(folder.u8string()));
+}
+
+// The file name without its 19-character timestamp.
+std::string Untimed(const fs::path& file) { return file.filename().u8string().substr(kTimestampLength); }
+
+class RenderingCommands : public ArchicadTest {
+protected:
+    void SetUp() override {
+        ArchicadTest::SetUp();
+        OpenPalette();
+        host.Page().events.clear();
+    }
+    void Answer(DG::FileDialogAnswer answer) {
+        Controls().fileDialogs = [answer](const DG::FileDialogRequest&) { return answer; };
+    }
+};
+
+// --- saveRenderedImage ------------------------------------------------------------
+
+TEST_F(RenderingCommands, SaveIntoAnExistingFolderRunsNoScript) {
+    fs::create_directories(Drive("Renderings"));
+    for (const char* folder : {"C:/Renderings", "C:\\Renderings"}) {
+        fs::remove_all(Drive("Renderings"));
+        fs::create_directories(Drive("Renderings"));
+        Call("saveRenderedImage", json::array({"QUJD", folder, "Kitchen view"}));
+        const auto files = FilesIn(Drive("Renderings"));
+        ASSERT_EQ(files.size(), 1u) << folder;
+        EXPECT_EQ(Untimed(files[0]), " - Kitchen view.jpeg");
+        const auto bytes = ReadBytes(files[0]);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "ABC");
+    }
+    EXPECT_TRUE(Scripts().empty());
+    EXPECT_TRUE(Records().reports.empty());
+    EXPECT_FALSE(fs::exists(DefaultRenderings()));
+}
+
+TEST_F(RenderingCommands, SaveWithoutAUsableFolderUsesTheDefaultAndTellsThePage) {
+    for (const char* folder : {"", "C:/Missing"}) {
+        host.Page().events.clear();
+        Call("saveRenderedImage", json::array({"QUJD", folder, "x"}));
+        EXPECT_EQ(Scripts(), std::vector<std::string>{RenderDirectoryScript(DefaultRenderings())}) << folder;
+    }
+    EXPECT_EQ(FilesIn(DefaultRenderings()).size(), 1u) << "the same name within a second replaces the file";
+    EXPECT_FALSE(fs::exists(Drive("Missing")));
+}
+
+TEST_F(RenderingCommands, ScriptRunsBeforeTheImageFailsToDecode) {
+    Call("saveRenderedImage", json::array({"QU JD", "", "x"}));
+    EXPECT_EQ(Scripts(), std::vector<std::string>{RenderDirectoryScript(DefaultRenderings())});
+    EXPECT_TRUE(FilesIn(DefaultRenderings()).empty());
+    EXPECT_EQ(Reports(), std::vector<std::string>{"save rendered image error: attempt to decode a value not in base64 "
+                                                  "char set, location: error location unknown"});
+}
+
+TEST_F(RenderingCommands, DirectSaveCutsTheNameTo100BytesSaveAsKeepsItWhole) {
+    const std::string name(150, 'n');
+    fs::create_directories(Drive("R"));
+    Call("saveRenderedImage", json::array({"QUJD", "C:/R", name}));
+    const auto files = FilesIn(Drive("R"));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().u8string().size(), 127u);
+    EXPECT_EQ(Untimed(files[0]), " - " + name.substr(0, 100) + ".jpeg");
+
+    Call("saveRenderingAs", json::array({"QUJD", "C:/R", name}));
+    ASSERT_EQ(Records().dialogs.size(), 1u);
+    EXPECT_EQ(Untimed(fs::u8path(*Records().dialogs[0].selectedFile)), " - " + name + ".jpeg");
+}
+
+// --- saveRenderingAs ------------------------------------------------------------------
+
+TEST_F(RenderingCommands, SaveAsDialogStartsInTheResolvedFolderWithTheDefaultName) {
+    fs::create_directories(Drive("R"));
+    const struct {
+        const char* folder;
+        fs::path expected;
+    } cases[] = {{"C:/R", Drive("R")}, {"C:/Missing", DefaultRenderings()}};
+    for (const auto& c : cases) {
+        Call("saveRenderingAs", json::array({"QUJD", c.folder, "view"}));
+        const auto& dialog = Records().dialogs.back();
+        EXPECT_EQ(dialog.type, 4);
+        EXPECT_EQ(dialog.title, "Save Selected Rendering As...");
+        EXPECT_EQ(dialog.okText, "Save");
+        EXPECT_EQ(fs::u8path(*dialog.folder), c.expected) << c.folder;
+        EXPECT_EQ(fs::u8path(*dialog.selectedFile).parent_path(), c.expected) << c.folder;
+        EXPECT_EQ(Untimed(fs::u8path(*dialog.selectedFile)), " - view.jpeg");
+        EXPECT_FALSE(dialog.selectOption);
+    }
+    // Cancelled (the default answer): nothing written, reported or told.
+    EXPECT_TRUE(FilesIn(Drive("R")).empty());
+    EXPECT_TRUE(FilesIn(DefaultRenderings()).empty());
+    EXPECT_TRUE(Scripts().empty());
+    EXPECT_TRUE(Records().reports.empty());
+}
+
+TEST_F(RenderingCommands, SaveAsWritesThePathTheUserChoseUnchanged) {
+    fs::create_directories(Drive("Elsewhere"));
+    Answer(acsim::ConfirmFiles({"C:\\Elsewhere\\picture"}));
+    Call("saveRenderingAs", json::array({"QUI", "", "view"}));
+    const auto bytes = ReadBytes(Drive("Elsewhere/picture"));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "AB");
+    EXPECT_TRUE(Scripts().empty());
+
+    Answer(acsim::ConfirmFiles({"C:/NoSuchFolder/picture.jpeg"}));
+    Call("saveRenderingAs", json::array({"QUI", "", "view"}));
+    EXPECT_EQ(Reports(), std::vector<std::string>{"save selected render error: Error writing image file to disk., "
+                                                  "location: 84"});
+}
+
+// A list too short to hold image, folder and name is reported, not read past.
+TEST_F(RenderingCommands, ShortOrMissingListIsReported) {
+    const std::optional<json> arguments[] = {std::nullopt, json::array(), json::array({"QUJD", "C:/R"})};
+    for (const auto& argument : arguments) {
+        Call("saveRenderedImage", argument);
+        Call("saveRenderingAs", argument);
+    }
+    const std::string message = " error: Expected the image data, the renderings folder and the rendering name., "
+                                "location: 401";
+    std::vector<std::string> expected;
+    for (int i = 0; i < 3; ++i) {
+        expected.push_back("save rendered image" + message);
+        expected.push_back("save selected render" + message);
+    }
+    EXPECT_EQ(Reports(), expected);
+    EXPECT_TRUE(Records().dialogs.empty());
+}
+
+TEST_F(RenderingCommands, DefaultFolderFailuresAreReportedByEachCommandThatNeedsIt) {
+    const struct {
+        const char* function;
+        const char* context;
+    } commands[] = {{"saveRenderedImage", "save rendered image"},
+                    {"saveRenderingAs", "save selected render"},
+                    {"openRenderingsFolder", "open folder path"}};
+    const auto defaults = Controls();
+    for (const auto& command : commands) {
+        const json argument = std::string(command.function) == "openRenderingsFolder"
+                                  ? json("C:/Missing")
+                                  : json::array({"QUJD", "C:/Missing", "x"});
+        Controls() = defaults;
+        Controls().specialFolder.reset();
+        Call(command.function, argument);
+        Controls() = defaults;
+        Controls().failCreateFolder = [](const fs::path& p) { return p.filename() == "renderings"; };
+        Call(command.function, argument);
+        const auto reports = Reports();
+        ASSERT_GE(reports.size(), 2u);
+        EXPECT_EQ(reports[reports.size() - 2],
+                  std::string(command.context) + " error: AppData graphisoft cache folder not found., location: 20");
+        EXPECT_EQ(reports.back(), std::string(command.context) +
+                                      " error: AppData graphisoft cache folder could not be created., location: 33");
+    }
+    EXPECT_TRUE(Records().dialogs.empty());
+    EXPECT_TRUE(Scripts().empty());
+}
+
+// --- setRenderingsFolder ---------------------------------------------------------------
+
+TEST_F(RenderingCommands, SetRenderingsFolderStartsInAnExistingCurrentFolderOnly) {
+    fs::create_directories(Drive("Current"));
+    Call("setRenderingsFolder", json("C:/Current"));
+    Call("setRenderingsFolder", json("C:/Missing"));
+    Call("setRenderingsFolder", json(""));
+    ASSERT_EQ(Records().dialogs.size(), 3u);
+    for (const auto& dialog : Records().dialogs) {
+        EXPECT_EQ(dialog.type, 2);
+        EXPECT_EQ(dialog.title, "Select Folder For Saving Renderings");
+        EXPECT_EQ(dialog.okText, "Select");
+    }
+    EXPECT_EQ(fs::u8path(Records().dialogs[0].folder.value_or("")), Drive("Current"));
+    EXPECT_FALSE(Records().dialogs[1].folder);
+    EXPECT_FALSE(Records().dialogs[2].folder);
+    EXPECT_TRUE(Scripts().empty()) << "cancelled";
+}
+
+TEST_F(RenderingCommands, ChosenFolderBecomesThePagesRenderDirectory) {
+    const struct {
+        DG::FileDialogAnswer answer;
+        std::vector<std::string> scripts;
+    } cases[] = {
+        {acsim::ConfirmFolder("C:\\Chosen\\O'Neil"), {RenderDirectoryScript(Drive("Chosen/O'Neil"))}},
+        {acsim::ConfirmEmpty(), {}},
+        {acsim::Cancel(), {}},
+    };
+    for (const auto& c : cases) {
+        host.Page().events.clear();
+        Answer(c.answer);
+        Call("setRenderingsFolder", json(""));
+        EXPECT_EQ(Scripts(), c.scripts);
+    }
+    EXPECT_FALSE(fs::exists(Drive("Chosen"))) << "the folder is neither created nor tested";
+    EXPECT_TRUE(Records().reports.empty());
+}
+
+// --- openRenderingsFolder ----------------------------------------------------------------
+
+TEST_F(RenderingCommands, OpenRenderingsFolderOpensEverySelectedFileInOrder) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the Windows add-on hands the files to the real shell, which the simulated host cannot record";
+#endif
+    for (std::size_t count : {3u, 300u}) {
+        std::vector<std::string> hostPaths, natives;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string name = "R/file " + std::to_string(count - i) + ".jpeg";
+            hostPaths.push_back("C:/" + name);
+            natives.push_back(Drive(name).lexically_normal().u8string());
+        }
+        Answer(acsim::ConfirmFiles(hostPaths));
+        const std::size_t before = Records().shellOpens.size();
+        Call("openRenderingsFolder", json("C:/R"));
+        EXPECT_EQ(std::vector<std::string>(Records().shellOpens.begin() + before, Records().shellOpens.end()), natives);
+    }
+    EXPECT_TRUE(Scripts().empty());
+}
+
+TEST_F(RenderingCommands, OpenRenderingsFolderFallsBackToTheDefaultFolderSilently) {
+    Call("openRenderingsFolder", json("C:/Missing"));
+    ASSERT_EQ(Records().dialogs.size(), 1u);
+    const auto& dialog = Records().dialogs[0];
+    EXPECT_EQ(dialog.type, 1);
+    EXPECT_EQ(dialog.title, "Saved Renderings Folder");
+    EXPECT_FALSE(dialog.okText);
+    EXPECT_FALSE(dialog.selectedFile);
+    EXPECT_EQ(fs::u8path(*dialog.folder), DefaultRenderings());
+    EXPECT_TRUE(fs::is_directory(DefaultRenderings()));
+    EXPECT_TRUE(Scripts().empty());
+    EXPECT_TRUE(Records().shellOpens.empty()) << "cancelled";
+}
+
+// --- openUrlExternalBrowser ------------------------------------------------------------------
+
+// Only web and mail addresses reach the default browser; anything else could
+// start a program or open a local file.
+TEST_F(RenderingCommands, OnlyHttpHttpsAndMailtoAddressesAreOpened) {
+    const std::vector<std::string> opened = {"http://example.com", "HTTPS://example.com/a?b=1", "MailTo:a@example.com",
+                                             "hTtP:relative"};
+    const std::vector<std::string> refused = {"",          "example.com",         "file:///etc/passwd",
+                                              "javascript:alert(1)", "C:\\Windows\\notepad.exe", "ftp://example.com",
+                                              " https://example.com", "ms-settings:"};
+    for (const auto& address : opened) Call("openUrlExternalBrowser", json(address));
+    for (const auto& address : refused) Call("openUrlExternalBrowser", json(address));
+    EXPECT_EQ(Records().browserOpens, opened);
+    EXPECT_EQ(Reports(), std::vector<std::string>(refused.size(), "open url external browser error: Only http, https "
+                                                                  "and mailto addresses can be opened., location: 402"));
+}
+
+TEST_F(RenderingCommands, FailedBrowserOpeningIsSilent) {
+    Controls().defaultBrowserAnswer = false;
+    Call("openUrlExternalBrowser", json("https://example.com"));
+    EXPECT_EQ(Records().browserOpens.size(), 1u);
+    EXPECT_TRUE(Records().reports.empty());
+}
+
+}  // namespace
+}  // namespace tavro::testing
