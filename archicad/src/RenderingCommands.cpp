@@ -1,8 +1,5 @@
 #include "RenderingCommands.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "ArchicadStore.h"
 #include "BridgeObject.h"
 #include "BrowserPalette.h"
@@ -22,8 +19,6 @@ constexpr const char* kOpenRenderingsTitle = "Saved Renderings Folder";
 // A list with fewer than three items would otherwise be read past its end.
 constexpr const char* kMissingArguments = "Expected the image data, the renderings folder and the rendering name.";
 constexpr Int32 kMissingArgumentsLine = 401;
-// Anything but a web or mail address could start a program or open a file.
-constexpr const char* kAddressRefused = "Only http, https and mailto addresses can be opened.";
 constexpr Int32 kAddressRefusedLine = 402;
 
 std::string ToUtf8(const GS::UniString& text) { return text.ToCStr(0, MaxUSize, CC_Default).Get(); }
@@ -43,15 +38,6 @@ RenderingArguments ReadRenderingArguments(const GS::Ref<JS::Base>& parameter) {
 
 void SendRenderDirectory(BrowserPalette& palette, const std::string& pagePath) {
     RunPageScript(palette, tavro::MakeStorageScript(tavro::Storage::kLocalStorage, tavro::kRenderDirectoryKey, pagePath));
-}
-
-bool IsOpenableAddress(const std::string& address) {
-    const std::size_t colon = address.find(':');
-    if (colon == std::string::npos) return false;
-    std::string scheme = address.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
 }  // namespace
@@ -124,7 +110,7 @@ void OpenRenderingsFolder(BrowserPalette&, const GS::Ref<JS::Base>& parameter) {
 void OpenUrlExternalBrowser(BrowserPalette&, const GS::Ref<JS::Base>& parameter) {
     RunHandler(tavro::kOpenUrlContext, [&] {
         const GS::UniString address = GetArgumentText(parameter);
-        if (!IsOpenableAddress(ToUtf8(address))) throw TavroException(kAddressRefused, kAddressRefusedLine);
+        if (!tavro::IsBrowserAddress(ToUtf8(address))) throw TavroException(tavro::kAddressNotAllowed, kAddressRefusedLine);
         OSUtils::OpenWithDefaultBrowser(address);
     });
 }

@@ -1,6 +1,7 @@
 #include "tavro/PageBridge.h"
 
 #include <array>
+#include <cctype>
 
 #include <nlohmann/json.hpp>
 
@@ -91,6 +92,14 @@ std::string MakeDomainErrorEventScript(const std::string& errorText) {
     const nlohmann::json event = {{"action", "DomainError"}, {"payload", errorText}};
     // Replacing instead of rejecting: the error path must always reach the page.
     return MakeEventScript(event.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
+bool IsBrowserAddress(const std::string& address) {
+    const std::size_t colon = address.find(':');
+    if (colon == std::string::npos) return false;
+    std::string scheme = address.substr(0, colon);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return scheme == "http" || scheme == "https" || scheme == "mailto";
 }
 
 std::string MakeStorageScript(Storage storage, const std::string& key, const std::string& value) {

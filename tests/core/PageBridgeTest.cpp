@@ -135,3 +135,19 @@ TEST(BridgeNames, RegistrationScriptAndFunctionOrder) {
 
 }  // namespace
 }  // namespace tavro
+
+namespace tavro {
+namespace {
+
+TEST(BrowserAddress, OnlyWebAndMailSchemesInAnyLetterCase) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"https://app.tavro.ai/help", true}, {"HTTP://example.com", true}, {"mailto:support@tavro.ai", true},
+        {"file:///C:/Windows/System32/calc.exe", false}, {"ms-msdt:/id PCWDiagnostic", false},
+        {"javascript:alert(1)", false}, {"tavro-custom:run", false}, {" https://x", false},
+        {"example.com", false}, {"", false}, {":", false},
+    };
+    for (const auto& [address, allowed] : cases) EXPECT_EQ(IsBrowserAddress(address), allowed) << address;
+}
+
+}  // namespace
+}  // namespace tavro

@@ -1,7 +1,5 @@
 #include "RenderingCommands.h"
 
-#include <cctype>
-
 #include "ArgumentText.h"
 #include "HostObjects.h"
 #include "TavroException.h"
@@ -14,7 +12,6 @@ namespace {
 constexpr const char* kShowFolderTitle = "Saved Renderings Folder";
 constexpr const char* kChooseFolderTitle = "Select Folder For Saving Renderings";
 
-constexpr const char* kAddressNotAllowed = "Only http, https and mailto addresses can be opened.";
 constexpr std::int32_t kAddressNotAllowedLine = 1102;
 
 // Argument positions.
@@ -27,19 +24,7 @@ std::string RenderDirectoryScript(const std::string& pagePath) {
     return tavro::MakeStorageScript(tavro::Storage::kLocalStorage, tavro::kRenderDirectoryKey, pagePath);
 }
 
-std::string LowerAscii(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 }  // namespace
-
-bool IsBrowserAddress(const std::string& address) {
-    const size_t colon = address.find(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    const std::string scheme = LowerAscii(address.substr(0, colon));
-    return scheme == "http" || scheme == "https" || scheme == "mailto";
-}
 
 void SaveRenderedImage(const CPaletteJSProvider& provider, const Arguments& arguments) {
     provider.RunHandler(tavro::kSaveRenderedImageContext, [&] {
@@ -119,7 +104,7 @@ void OpenUrlExternalBrowser(const CPaletteJSProvider& provider, const Arguments&
     provider.RunHandler(tavro::kOpenUrlContext, [&] {
         RequireArguments(arguments, 1);
         const std::string address = ReadArgumentText(arguments[kPath]);
-        if (!IsBrowserAddress(address)) throw TavroException(kAddressNotAllowed, kAddressNotAllowedLine);
+        if (!tavro::IsBrowserAddress(address)) throw TavroException(tavro::kAddressNotAllowed, kAddressNotAllowedLine);
         VWFC::SDK()->OpenURLInDefaultBrowser(TXString(address));
     });
 }

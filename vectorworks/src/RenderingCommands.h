@@ -12,8 +12,4 @@ void SetRenderingsFolder(const CPaletteJSProvider& provider, const Arguments& ar
 void OpenRenderingsFolder(const CPaletteJSProvider& provider, const Arguments& arguments);
 void OpenUrlExternalBrowser(const CPaletteJSProvider& provider, const Arguments& arguments);
 
-// Only these schemes reach the system's browser: any other would let the
-// page start whatever program a protocol handler names.
-bool IsBrowserAddress(const std::string& address);
-
 }  // namespace WebPalette

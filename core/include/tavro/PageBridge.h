@@ -94,6 +94,14 @@ inline constexpr const char* kRenderDirectoryKey = "renderDirectory";
 // apostrophe, LF and CR in the value are written with a preceding backslash.
 std::string MakeStorageScript(Storage storage, const std::string& key, const std::string& value);
 
+// --- Addresses the page asks the host to open --------------------------------
+
+// Only web and mail addresses go to the default browser (scheme letter case
+// ignored): any other scheme (file:, ms-msdt:, a custom handler) could start
+// a program on the user's machine.
+bool IsBrowserAddress(const std::string& address);
+inline constexpr const char* kAddressNotAllowed = "Only http, https and mailto addresses can be opened.";
+
 // --- Page address -------------------------------------------------------------
 
 inline constexpr const char* kDevelopmentMarkerPath = "C:/tavro-dev-environment";
