@@ -3,6 +3,7 @@
 
 #include "ArchicadTest.h"
 #include "GSRoot/Handles.h"
+#include "simhost/SimulatedView.h"
 #include "tavro/PageBridge.h"
 
 namespace tavro::testing {
@@ -27,6 +28,10 @@ TEST_F(PreviewCapture, SendsTheBytesOfThePngWrittenOverTheExportedTiff) {
     EXPECT_EQ(std::vector<std::uint8_t>(png.begin(), png.begin() + 4), (std::vector<std::uint8_t>{137, 80, 78, 71}));
     // Truncated on writing: the file ends with the PNG's last chunk, no TIFF bytes follow.
     EXPECT_EQ(std::string(png.end() - 8, png.end() - 4), "IEND");
+    // The host's drawing went through its TIFF and back unchanged.
+    const auto picture = simhost::DecodePng(png);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(*picture == simhost::DrawSimulatedView(64, 48, simhost::ViewKind::kPlan));
     EXPECT_EQ(Scripts(), std::vector<std::string>{MakeArchicadImageEventScript(png)});
     EXPECT_TRUE(Records().reports.empty());
 

@@ -1,6 +1,6 @@
 #pragma once
 // The real picture work behind 'SAVE' and 'CMPI': a TIFF of a drawing, and
-// TIFF to PNG through libtiff and libpng.
+// TIFF to PNG, through the shared image codecs (simhost/ImageCodec.h).
 
 #include <cstdint>
 #include <filesystem>
@@ -9,10 +9,10 @@
 
 namespace acsim {
 
-// The default drawing: a small plan-like picture (RGBA rows, top first).
+// The default drawing: the simulated plan view (RGBA rows, top first).
 std::vector<std::uint8_t> DrawDefaultPicture(int width, int height);
 
-// False when the file cannot be written.
+// False when the pixels do not fit the size or the file cannot be written.
 bool WriteTiff(const std::filesystem::path& path, const std::vector<std::uint8_t>& rgba, int width, int height);
 
 // PNG bytes of a TIFF held in memory; nothing when it is no readable TIFF.

@@ -40,8 +40,9 @@
 //    paths of this machine, and come back unchanged when the page hands them
 //    in again.
 //  - Windows: the add-on opens documents with the real shell (ShellExecuteW),
-//    so shellOpens stays empty there; 'CMPI' uses a small built-in codec
-//    where libtiff and libpng are missing.
+//    so shellOpens stays empty there.
+//  - 'SAVE' and 'CMPI' go through the platform's own image codecs on every
+//    system (Pictures.h).
 //  - LiveAllocations() / LiveHandles() count memory manager blocks and
 //    handles, for checking that a call leaves nothing behind.
 
