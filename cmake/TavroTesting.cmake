@@ -21,6 +21,8 @@ function(tavro_add_gtest target)
         set_tests_properties(${target} PROPERTIES LABELS "wine;${label}"
                              ENVIRONMENT "WINEDEBUG=-all")
     else()
-        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS ${label})
+        # Parameterised cases are named by their rows, not by their bytes.
+        gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
+                             PROPERTIES LABELS ${label})
     endif()
 endfunction()
