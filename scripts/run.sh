@@ -7,3 +7,6 @@ for leg in linux windows; do
     cmake --preset "$leg" >/dev/null
     cmake --build --preset "$leg"
 done
+# Both plug-ins in the host simulator on the demo page; transcripts and
+# screenshots land in hostsim-output/.
+bash scripts/run-hostsim.sh hostsim-output

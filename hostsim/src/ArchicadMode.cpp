@@ -1,0 +1,148 @@
+// Archicad: the add-on in the simulated Archicad, its browser palette's page
+// in Chromium. The ACAPI object is registered before the page address is
+// loaded, so it exists before any page script; each function takes one value
+// and answers the callback's result through a promise.
+
+#include "HostMode.h"
+#include "acsim/SimulatedArchicad.h"
+
+namespace hostsim {
+namespace {
+
+// Special folder 4 on drive C:.
+constexpr const char* kSpecialFolder = "Users/designer/AppData/Roaming/GRAPHISOFT/Archicad 28";
+
+class PageBrowser final : public acsim::BrowserPage {
+public:
+    explicit PageBrowser(PalettePage& page) : page_(page) {}
+    void LoadURL(const std::string& url) override { page_.LoadAddress(url); }
+    void ExecuteJS(const std::string& script) override { page_.RunScript(script); }
+    void RegisterObject(const std::string& name, const std::vector<std::string>& functions) override {
+        page_.DefineObject(name, functions);
+    }
+
+private:
+    PalettePage& page_;
+};
+
+DialogKind KindOf(const DG::FileDialogRequest& request) {
+    switch (request.type) {
+        case DG::FileDialog::Save: return DialogKind::kSave;
+        case DG::FileDialog::OpenFolder: return DialogKind::kFolder;
+        default: return DialogKind::kOpen;
+    }
+}
+
+class ArchicadMode final : public HostMode {
+public:
+    explicit ArchicadMode(const HostSetting& setting)
+        : setting_(setting), browser_(*setting.page), host_(setting.pluginPath, simhost::SimulatedDrive(setting.root)) {
+        acsim::Controls& controls = host_.GetControls();
+        std::filesystem::path special = setting.root / kSpecialFolder;
+        std::filesystem::create_directories(special);
+        controls.specialFolder = special;
+        controls.drawingWidth = setting.view.width;
+        controls.drawingHeight = setting.view.height;
+        DrawingSetting view = setting.view;
+        controls.drawing = [view](int width, int height) {
+            DrawingSetting sized = view;
+            sized.width = width;
+            sized.height = height;
+            return DrawView(sized);
+        };
+        controls.fileDialogs = [this](const DG::FileDialogRequest& request) { return AnswerDialog(request); };
+        host_.SetPage(&browser_);
+    }
+
+    const char* Name() const override { return "archicad"; }
+
+    void OpenPalette() override {
+        host_.Start();
+        GSErrCode result = host_.MenuCommand();
+        if (result != 0) throw std::runtime_error("the menu command answered " + std::to_string(result));
+    }
+
+    PaletteInfo Palette() override {
+        std::optional<acsim::Size> size = host_.PaletteSize();
+        if (!size) throw std::runtime_error("the menu command opened no palette");
+        return {host_.PaletteTitle().value_or(std::string()), size->width, size->height};
+    }
+
+    nlohmann::json Call(const nlohmann::json& request) override {
+        std::optional<nlohmann::json> value;
+        if (request.contains("value")) value = request["value"];
+        acsim::CallResult result = host_.CallFunction(request.value("object", std::string()),
+                                                      request.value("name", std::string()), value);
+        if (result.exception) return {{"error", *result.exception}};
+        return {{"result", result.value.value_or(nlohmann::json())}};
+    }
+
+    void CollectRecords() override {
+        const acsim::Records& records = host_.GetRecords();
+        Transcript& transcript = *setting_.transcript;
+        for (; reports_ < records.reports.size(); ++reports_) {
+            transcript.Log("report", {{"text", records.reports[reports_].text}, {"alert", records.reports[reports_].alert}});
+        }
+        for (; shell_ < records.shellOpens.size(); ++shell_) {
+            transcript.Log("shellOpen", {{"path", records.shellOpens[shell_]}});
+        }
+        for (; browser_opens_ < records.browserOpens.size(); ++browser_opens_) {
+            transcript.Log("browserOpen", {{"address", records.browserOpens[browser_opens_]}});
+        }
+        for (; saves_ < records.saves.size(); ++saves_) {
+            transcript.Log("viewExport", {{"path", records.saves[saves_].path}});
+        }
+        for (; conversions_ < records.conversions.size(); ++conversions_) {
+            const auto& conversion = records.conversions[conversions_];
+            transcript.Log("pictureConversion", {{"from", conversion.sourceType}, {"to", conversion.targetType},
+                                                 {"sourceSize", conversion.sourceSize}});
+        }
+    }
+
+private:
+    DG::FileDialogAnswer AnswerDialog(const DG::FileDialogRequest& request) {
+        const DialogKind kind = KindOf(request);
+        std::string preselected = request.selectedFile.value_or(std::string());
+        if (request.folder && !preselected.empty() && std::filesystem::path(preselected).is_relative()) {
+            preselected = (std::filesystem::path(*request.folder) / preselected).string();
+        }
+        DialogChoice choice = setting_.dialogs->Next(kind, preselected);
+        setting_.transcript->Log("dialog", {{"dialog", DialogKindName(kind)},
+                                            {"type", request.type},
+                                            {"title", request.title},
+                                            {"folder", request.folder ? nlohmann::json(*request.folder) : nlohmann::json()},
+                                            {"selectedFile", request.selectedFile ? nlohmann::json(*request.selectedFile)
+                                                                                  : nlohmann::json()},
+                                            {"answer", choice.ToJson()}});
+        switch (choice.kind) {
+            case DialogChoice::Kind::kCancel: return acsim::Cancel();
+            case DialogChoice::Kind::kEmpty:
+            case DialogChoice::Kind::kFailure: return acsim::ConfirmEmpty();
+            case DialogChoice::Kind::kConfirm: break;
+        }
+        if (kind == DialogKind::kFolder) {
+            // A folder dialog picks folders that exist.
+            std::error_code ignored;
+            std::filesystem::create_directories(host_.Drive().ToNative(choice.paths.front()), ignored);
+            return acsim::ConfirmFolder(choice.paths.front());
+        }
+        return acsim::ConfirmFiles(choice.paths);
+    }
+
+    HostSetting setting_;
+    PageBrowser browser_;
+    acsim::SimulatedArchicad host_;
+    std::size_t reports_ = 0;
+    std::size_t shell_ = 0;
+    std::size_t browser_opens_ = 0;
+    std::size_t saves_ = 0;
+    std::size_t conversions_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<HostMode> MakeArchicadMode(const HostSetting& setting) {
+    return std::make_unique<ArchicadMode>(setting);
+}
+
+}  // namespace hostsim

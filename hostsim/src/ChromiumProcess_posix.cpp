@@ -1,0 +1,297 @@
+#include "ChromiumProcess.h"
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <time.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace hostsim {
+namespace {
+
+// The live browsers, readable from a signal handler: a fixed table of plain
+// values, each slot claimed and freed with an atomic pid.
+struct LiveBrowser {
+    std::atomic<int> pid{0};
+    char profile[4096] = {};
+};
+std::array<LiveBrowser, 8> gLiveBrowsers;
+const char* (*gDescribe)() = nullptr;
+
+constexpr int kSendTimeoutMs = 60 * 1000;
+
+LiveBrowser* Claim(int pid, const std::filesystem::path& profile) {
+    for (auto& slot : gLiveBrowsers) {
+        int expected = 0;
+        if (slot.pid.compare_exchange_strong(expected, -1)) {
+            std::strncpy(slot.profile, profile.c_str(), sizeof slot.profile - 1);
+            slot.pid.store(pid);
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+void Release(int pid) {
+    for (auto& slot : gLiveBrowsers) {
+        if (slot.pid.load() == pid) slot.pid.store(0);
+    }
+}
+
+void WriteStderr(const char* text) {
+    ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
+    (void)ignored;
+}
+
+// Chromium's helpers share its process group; the profile can only be
+// removed for good once none of them is left writing into it.
+void AwaitGroupEnd(int group) {
+    for (int wait = 0; wait < 300 && kill(-group, 0) == 0; ++wait) {
+        timespec pause{0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+void RemoveProfile(const std::filesystem::path& profile) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::error_code error;
+        std::filesystem::remove_all(profile, error);
+        if (!error) return;
+    }
+}
+
+void KillLiveBrowsers() {
+    for (auto& slot : gLiveBrowsers) {
+        int pid = slot.pid.load();
+        if (pid <= 0) continue;
+        kill(-pid, SIGKILL);
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        AwaitGroupEnd(pid);
+        // Not async-signal-safe, but the process is about to end anyway and a
+        // stale profile per crash is worse than the small risk.
+        RemoveProfile(slot.profile);
+        slot.pid.store(0);
+    }
+}
+
+extern "C" void OnFatalSignal(int signal) {
+    const bool crash = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE ||
+                       signal == SIGILL || signal == SIGABRT;
+    WriteStderr(crash ? "tavro-hostsim: crashed (" : "tavro-hostsim: ended by a signal (");
+    WriteStderr(strsignal(signal));
+    WriteStderr(")");
+    if (gDescribe != nullptr) {
+        WriteStderr(" while ");
+        WriteStderr(gDescribe());
+    }
+    WriteStderr("; Chromium is stopped.\n");
+    KillLiveBrowsers();
+    std::signal(signal, SIG_DFL);
+    raise(signal);
+}
+
+bool IsExecutable(const std::filesystem::path& path) {
+    return access(path.c_str(), X_OK) == 0 && !std::filesystem::is_directory(path);
+}
+
+}  // namespace
+
+void InstallCrashCleanup(const char* (*describe)()) {
+    gDescribe = describe;
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        std::signal(signal, OnFatalSignal);
+    }
+    // A browser that closes its end of the pipe must not kill us on write.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+std::string ChromiumProcess::FindExecutable(const std::string& preferred) {
+    if (!preferred.empty()) return IsExecutable(preferred) ? preferred : std::string();
+    if (const char* fromEnvironment = std::getenv("TAVRO_CHROMIUM"); fromEnvironment && *fromEnvironment) {
+        return IsExecutable(fromEnvironment) ? fromEnvironment : std::string();
+    }
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin:/bin";
+    for (const char* name : {"chromium", "chromium-browser", "google-chrome"}) {
+        std::size_t start = 0;
+        while (start <= folders.size()) {
+            std::size_t end = folders.find(':', start);
+            if (end == std::string::npos) end = folders.size();
+            std::filesystem::path candidate = std::filesystem::path(folders.substr(start, end - start)) / name;
+            if (end > start && IsExecutable(candidate)) return candidate.string();
+            start = end + 1;
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> ChromiumProcess::Flags(const ChromiumOptions& options,
+                                                const std::filesystem::path& profile) {
+    std::vector<std::string> flags = {
+        "--remote-debugging-pipe",
+        "--user-data-dir=" + profile.string(),
+        "--no-first-run",
+        "--no-default-browser-check",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--disable-quic",
+        "--disable-extensions",
+        "--disable-default-apps",
+        "--disable-breakpad",
+        "--disable-dev-shm-usage",
+        "--password-store=basic",
+        "--window-size=" + std::to_string(options.windowWidth) + "," +
+            std::to_string(options.windowHeight),
+    };
+    if (options.headless) {
+        flags.push_back("--headless");
+        flags.push_back("--disable-gpu");
+        flags.push_back("--hide-scrollbars");
+    }
+    if (geteuid() == 0) flags.push_back("--no-sandbox");
+    flags.insert(flags.end(), options.extraArguments.begin(), options.extraArguments.end());
+    flags.push_back("about:blank");
+    return flags;
+}
+
+ChromiumProcess::ChromiumProcess(const ChromiumOptions& options) {
+    std::string executable = FindExecutable(options.executable);
+    if (executable.empty()) {
+        throw std::runtime_error(
+            "Chromium was not found (looked for --chromium, $TAVRO_CHROMIUM, then chromium on PATH); "
+            "install Debian's chromium package");
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavro-hostsim-chromium-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("could not create a Chromium profile folder: " + std::string(std::strerror(errno)));
+    }
+    profile_ = pattern;
+
+    int commands[2];   // we write [1], Chromium reads [0] as fd 3
+    int messages[2];   // Chromium writes [1] as fd 4, we read [0]
+    if (pipe2(commands, O_CLOEXEC) != 0 || pipe2(messages, O_CLOEXEC) != 0) {
+        std::filesystem::remove_all(profile_);
+        throw std::runtime_error("could not create the DevTools pipes");
+    }
+    std::vector<std::string> arguments = Flags(options, profile_);
+    arguments.insert(arguments.begin(), executable);
+    std::vector<char*> argv;
+    for (auto& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    const pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid < 0) {
+        std::filesystem::remove_all(profile_);
+        throw std::runtime_error("could not start Chromium: fork failed");
+    }
+    if (pid == 0) {
+        // Own process group, so the browser and its helpers end together; and
+        // the browser dies with us even when we are killed outright.
+        setpgid(0, 0);
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        // Move both ends out of the way first: dup2 onto the same number
+        // would keep close-on-exec set, and the ends may sit on 3 or 4.
+        int readEnd = fcntl(commands[0], F_DUPFD_CLOEXEC, 10);
+        int writeEnd = fcntl(messages[1], F_DUPFD_CLOEXEC, 10);
+        dup2(readEnd, 3);
+        dup2(writeEnd, 4);
+        int devNull = open("/dev/null", O_RDWR);
+        if (devNull >= 0) {
+            dup2(devNull, STDIN_FILENO);
+            if (std::getenv("TAVRO_HOSTSIM_CHROMIUM_LOG") == nullptr) {
+                dup2(devNull, STDOUT_FILENO);
+                dup2(devNull, STDERR_FILENO);
+            }
+        }
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(commands[0]);
+    close(messages[1]);
+    pid_ = pid;
+    toBrowser_ = commands[1];
+    fromBrowser_ = messages[0];
+    Claim(pid_, profile_);
+}
+
+ChromiumProcess::~ChromiumProcess() {
+    Stop();
+    if (fromBrowser_ >= 0) close(fromBrowser_);
+}
+
+bool ChromiumProcess::Send(const std::string& message) {
+    std::string framed = message;
+    framed.push_back('\0');
+    const char* data = framed.data();
+    std::size_t left = framed.size();
+    while (left > 0) {
+        // A browser that stops reading (it drops messages beyond its limit)
+        // must not hang the simulator.
+        pollfd writable{toBrowser_, POLLOUT, 0};
+        int ready = poll(&writable, 1, kSendTimeoutMs);
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0) return false;
+        ssize_t written = write(toBrowser_, data, left);
+        if (written < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            return false;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+std::optional<std::string> ChromiumProcess::Receive() {
+    for (;;) {
+        std::size_t end = buffer_.find('\0');
+        if (end != std::string::npos) {
+            std::string message = buffer_.substr(0, end);
+            buffer_.erase(0, end + 1);
+            return message;
+        }
+        char chunk[1 << 16];
+        ssize_t got = read(fromBrowser_, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return std::nullopt;
+        buffer_.append(chunk, static_cast<std::size_t>(got));
+    }
+}
+
+void ChromiumProcess::Stop() {
+    if (pid_ <= 0) return;
+    if (toBrowser_ >= 0) close(toBrowser_);
+    toBrowser_ = -1;
+    kill(-pid_, SIGTERM);
+    bool ended = false;
+    for (int wait = 0; wait < 40 && !ended; ++wait) {
+        ended = waitpid(pid_, nullptr, WNOHANG) == pid_;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(-pid_, SIGKILL);
+    if (!ended) waitpid(pid_, nullptr, 0);
+    AwaitGroupEnd(pid_);
+    Release(pid_);
+    pid_ = -1;
+    // The read end stays open until destruction: a reader thread may still be
+    // draining it and sees the end of stream now that the browser is gone.
+    RemoveProfile(profile_);
+}
+
+}  // namespace hostsim

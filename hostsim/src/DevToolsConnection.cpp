@@ -1,0 +1,112 @@
+#include "DevToolsConnection.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace hostsim {
+namespace {
+
+// TAVRO_HOSTSIM_PROTOCOL_LOG=FILE writes the start of every message both
+// ways, for finding out what the browser was asked and said.
+std::FILE* ProtocolLog() {
+    static std::FILE* log = [] {
+        const char* path = std::getenv("TAVRO_HOSTSIM_PROTOCOL_LOG");
+        return path != nullptr && *path != '\0' ? std::fopen(path, "w") : nullptr;
+    }();
+    return log;
+}
+
+void LogMessage(const char* direction, const std::string& text) {
+    if (std::FILE* log = ProtocolLog()) {
+        std::fprintf(log, "%s %.300s\n", direction, text.c_str());
+        std::fflush(log);
+    }
+}
+
+}  // namespace
+
+DevToolsConnection::DevToolsConnection(const ChromiumOptions& options)
+    : process_(std::make_unique<ChromiumProcess>(options)) {
+    reader_ = std::thread([this] { ReadLoop(); });
+}
+
+DevToolsConnection::~DevToolsConnection() {
+    process_->Stop();
+    if (reader_.joinable()) reader_.join();
+}
+
+void DevToolsConnection::ReadLoop() {
+    while (auto text = process_->Receive()) {
+        LogMessage("<-", *text);
+        nlohmann::json message = nlohmann::json::parse(*text, nullptr, false);
+        if (message.is_discarded()) continue;
+        std::lock_guard<std::mutex> lock(mutex_);
+        inbox_.push_back(std::move(message));
+        arrived_.notify_one();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    arrived_.notify_one();
+}
+
+std::optional<nlohmann::json> DevToolsConnection::Take(Clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    arrived_.wait_until(lock, deadline, [this] { return !inbox_.empty() || closed_; });
+    if (!inbox_.empty()) {
+        nlohmann::json message = std::move(inbox_.front());
+        inbox_.pop_front();
+        return message;
+    }
+    if (closed_) throw BrowserGone("Chromium ended unexpectedly (its DevTools pipe closed)");
+    return std::nullopt;
+}
+
+nlohmann::json DevToolsConnection::Call(const std::string& method, const nlohmann::json& params,
+                                        const std::string& sessionId, std::chrono::seconds timeout) {
+    const long id = ++nextId_;
+    nlohmann::json command = {{"id", id}, {"method", method}, {"params", params}};
+    if (!sessionId.empty()) command["sessionId"] = sessionId;
+    const std::string text = command.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    LogMessage("->", text);
+    if (!process_->Send(text)) {
+        throw BrowserGone("Chromium ended unexpectedly (could not send " + method + ")");
+    }
+    const Clock::time_point deadline = Clock::now() + timeout;
+    for (;;) {
+        // An immediate handler may have sent (and waited for) a command of its
+        // own while this one waited; an answer it took for us is kept here.
+        if (auto kept = answers_.find(id); kept != answers_.end()) {
+            nlohmann::json answer = std::move(kept->second);
+            answers_.erase(kept);
+            if (answer.contains("error")) {
+                throw DevToolsError(method + " failed: " + answer["error"].value("message", std::string("?")));
+            }
+            return answer.value("result", nlohmann::json::object());
+        }
+        std::optional<nlohmann::json> message = Take(deadline);
+        if (!message) throw DevToolsError("Chromium did not answer " + method + " in time");
+        if (!message->contains("id")) {
+            if (!(immediate_ && immediate_(*message))) events_.push_back(std::move(*message));
+            continue;
+        }
+        if (!(*message)["id"].is_number_integer()) continue;
+        const long answered = (*message)["id"].get<long>();
+        answers_[answered] = std::move(*message);
+    }
+}
+
+std::optional<nlohmann::json> DevToolsConnection::NextEvent(Clock::time_point deadline) {
+    if (!events_.empty()) {
+        nlohmann::json event = std::move(events_.front());
+        events_.pop_front();
+        return event;
+    }
+    for (;;) {
+        std::optional<nlohmann::json> message = Take(deadline);
+        if (!message) return std::nullopt;
+        if (message->contains("id")) continue;
+        if (!(immediate_ && immediate_(*message))) return message;
+    }
+}
+
+}  // namespace hostsim

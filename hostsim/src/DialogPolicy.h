@@ -1,0 +1,52 @@
+#pragma once
+// How the simulated machine answers the host's file and folder dialogs: from
+// a dialogs file (per kind, the answers in the order the dialogs appear) and,
+// when a list runs out or there is no file, by the automatic policy: a save
+// dialog confirms its preselected file, a folder dialog picks C:/Renderings,
+// an open dialog cancels.
+//
+//   {"save":   [{"confirm": "C:/Out/first.jpeg"}, {"cancel": true}],
+//    "folder": [{"confirm": "C:/Renderings"}, {"empty": true}],
+//    "open":   [{"confirm": ["C:/Renderings/a.jpeg", "C:/Renderings/b.jpeg"]}, {"cancel": true}]}
+
+#include <deque>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace hostsim {
+
+enum class DialogKind { kSave, kFolder, kOpen };
+
+struct DialogChoice {
+    enum class Kind { kConfirm, kCancel, kEmpty, kFailure };
+    Kind kind = Kind::kCancel;
+    std::vector<std::string> paths;  // host path texts; one for save and folder
+    bool automatic = false;          // chosen by the automatic policy
+
+    nlohmann::json ToJson() const;
+};
+
+inline constexpr const char* kAutomaticFolder = "C:/Renderings";
+
+class DialogPolicy {
+public:
+    DialogPolicy() = default;
+    // Throws std::runtime_error naming the file and the fault.
+    static DialogPolicy FromFile(const std::filesystem::path& file);
+    static DialogPolicy FromJson(const nlohmann::json& answers);
+
+    // `preselected` is the host path text a save dialog starts with.
+    DialogChoice Next(DialogKind kind, const std::string& preselected = {});
+
+private:
+    std::deque<DialogChoice> save_;
+    std::deque<DialogChoice> folder_;
+    std::deque<DialogChoice> open_;
+};
+
+const char* DialogKindName(DialogKind kind);
+
+}  // namespace hostsim

@@ -1,0 +1,73 @@
+#pragma once
+// What the session needs from a simulated host, and what the host's web view
+// can do with the page. One implementation per host (VectorworksMode,
+// ArchicadMode); both drive the real plug-in through the stand-in host.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "DialogPolicy.h"
+#include "SimulatedDrawing.h"
+#include "Transcript.h"
+
+namespace hostsim {
+
+// The palette's page, as the host's embedded web view sees it.
+class PalettePage {
+public:
+    virtual ~PalettePage() = default;
+    virtual void LoadAddress(const std::string& address) = 0;
+    // Runs a plug-in script in the page, in order, before returning.
+    virtual void RunScript(const std::string& script) = 0;
+    // A page function at a dotted global path that calls back with the
+    // arguments as an ordered list of JSON values (Vectorworks).
+    virtual void DefineFunction(const std::string& fullName) = 0;
+    // A global object whose functions each take one value and return a
+    // promise of the host's answer; it exists before any page script of
+    // every document (Archicad).
+    virtual void DefineObject(const std::string& name, const std::vector<std::string>& functions) = 0;
+};
+
+struct PaletteInfo {
+    std::string title;
+    int width = 0;
+    int height = 0;
+};
+
+// Everything a host mode is handed to play its part.
+struct HostSetting {
+    std::string pluginPath;
+    std::filesystem::path root;             // the simulated drive C:
+    DrawingSetting view;                    // what the current view shows
+    PalettePage* page = nullptr;
+    DialogPolicy* dialogs = nullptr;
+    Transcript* transcript = nullptr;
+};
+
+class HostMode {
+public:
+    virtual ~HostMode() = default;
+    virtual const char* Name() const = 0;
+
+    // Loads the plug-in the host's way and opens the palette through its
+    // menu command; the host then loads the page address.
+    virtual void OpenPalette() = 0;
+    virtual PaletteInfo Palette() = 0;
+    // The page at the loaded address finished loading.
+    virtual void PageLoaded() {}
+    // A call from the page ({"name", "args"} or {"object", "name", "value"}).
+    // The answer the page function gives back: nothing (null), or
+    // {"result": value} / {"error": text} for a promise.
+    virtual nlohmann::json Call(const nlohmann::json& request) = 0;
+    // Moves what the host recorded since the last time into the transcript
+    // (reports, opened addresses, shell opens).
+    virtual void CollectRecords() = 0;
+};
+
+std::unique_ptr<HostMode> MakeVectorworksMode(const HostSetting& setting);
+std::unique_ptr<HostMode> MakeArchicadMode(const HostSetting& setting);
+
+}  // namespace hostsim

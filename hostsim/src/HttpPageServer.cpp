@@ -1,0 +1,43 @@
+#include "HttpPageServer.h"
+
+#include <httplib.h>
+#include <sys/socket.h>
+
+namespace hostsim {
+
+HttpPageServer::HttpPageServer(const PageFiles& files)
+    : files_(files), server_(std::make_unique<httplib::Server>()) {
+    // The library's default also sets SO_REUSEPORT, which would let a second
+    // simulator share the port and answer the other's page requests. Reusing
+    // a port left in TIME_WAIT is all we want.
+    server_->set_socket_options([](socket_t socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        if (auto file = files_.Find(request.path)) {
+            response.set_header("Cache-Control", "no-store");
+            response.set_content(file->body, file->contentType.c_str());
+        } else {
+            response.status = 404;
+            response.set_content("Not found", "text/plain");
+        }
+    });
+}
+
+HttpPageServer::~HttpPageServer() { Stop(); }
+
+bool HttpPageServer::Start(int port) {
+    if (!server_->bind_to_port("127.0.0.1", port)) return false;
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    return true;
+}
+
+void HttpPageServer::Stop() {
+    if (thread_.joinable()) {
+        server_->stop();
+        thread_.join();
+    }
+}
+
+}  // namespace hostsim

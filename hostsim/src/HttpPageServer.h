@@ -1,0 +1,32 @@
+#pragma once
+// The development server on the loopback interface: the page folder over
+// plain HTTP at 127.0.0.1:<port>, served from its own thread (it touches no
+// plug-in or browser state, only files).
+
+#include <memory>
+#include <thread>
+
+#include "PageFiles.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace hostsim {
+
+class HttpPageServer {
+public:
+    explicit HttpPageServer(const PageFiles& files);
+    ~HttpPageServer();
+
+    // False when the port cannot be bound (taken, or not allowed).
+    bool Start(int port);
+    void Stop();
+
+private:
+    const PageFiles& files_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+};
+
+}  // namespace hostsim

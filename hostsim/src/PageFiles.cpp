@@ -1,0 +1,75 @@
+#include "PageFiles.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace hostsim {
+namespace {
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string PercentDecode(const std::string& text) {
+    std::string decoded;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            decoded += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
+}  // namespace
+
+PageFiles::PageFiles(std::filesystem::path folder)
+    : folder_(std::filesystem::weakly_canonical(std::filesystem::absolute(folder))) {}
+
+std::string PageFiles::PathOf(const std::string& address) {
+    std::size_t scheme = address.find("://");
+    std::size_t start = scheme == std::string::npos ? 0 : address.find('/', scheme + 3);
+    if (start == std::string::npos) return "/";
+    std::size_t end = address.find_first_of("?#", start);
+    return address.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+std::string PageFiles::ContentTypeOf(const std::filesystem::path& file) {
+    const std::string extension = file.extension().string();
+    if (extension == ".html" || extension == ".htm") return "text/html; charset=utf-8";
+    if (extension == ".js" || extension == ".mjs") return "text/javascript; charset=utf-8";
+    if (extension == ".css") return "text/css; charset=utf-8";
+    if (extension == ".json") return "application/json";
+    if (extension == ".svg") return "image/svg+xml";
+    if (extension == ".png") return "image/png";
+    if (extension == ".jpg" || extension == ".jpeg") return "image/jpeg";
+    if (extension == ".ico") return "image/x-icon";
+    return "application/octet-stream";
+}
+
+std::optional<PageFile> PageFiles::Find(const std::string& addressPath) const {
+    std::string path = PercentDecode(addressPath.substr(0, addressPath.find_first_of("?#")));
+    while (!path.empty() && path.front() == '/') path.erase(0, 1);
+    std::filesystem::path file = folder_ / path;
+    if (path.empty() || path.back() == '/') file /= "index.html";
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(file, error);
+    if (error) return std::nullopt;
+    // Refuse anything that leaves the folder ("..", links pointing out).
+    auto [folderEnd, unused] = std::mismatch(folder_.begin(), folder_.end(), resolved.begin(), resolved.end());
+    (void)unused;
+    if (folderEnd != folder_.end()) return std::nullopt;
+    if (std::filesystem::is_directory(resolved, error)) resolved /= "index.html";
+    std::ifstream stream(resolved, std::ios::binary);
+    if (!stream) return std::nullopt;
+    std::ostringstream body;
+    body << stream.rdbuf();
+    return PageFile{ContentTypeOf(resolved), body.str()};
+}
+
+}  // namespace hostsim

@@ -1,0 +1,110 @@
+#include "PageView.h"
+
+#include <algorithm>
+
+#include <tavro/RenderingStore.h>
+#include <tavro/Utf.h>
+
+#include "Base64Text.h"
+
+namespace hostsim {
+
+std::string DescribeException(const nlohmann::json& details) {
+    if (details.contains("exception")) {
+        const nlohmann::json& exception = details["exception"];
+        if (exception.contains("description")) return exception["description"].get<std::string>();
+        if (exception.contains("value")) return exception["value"].dump();
+    }
+    std::string text = details.value("text", std::string("exception"));
+    if (details.contains("url")) {
+        text += " (" + details["url"].get<std::string>() + ":" +
+                std::to_string(details.value("lineNumber", 0) + 1) + ")";
+    }
+    return text;
+}
+
+PageView::PageView(DevToolsConnection& devTools, int width, int height)
+    : devTools_(devTools), width_(width), height_(height) {
+    nlohmann::json created = devTools_.Call(
+        "Target.createTarget", {{"url", "about:blank"}});
+    targetId_ = created["targetId"].get<std::string>();
+    nlohmann::json attached =
+        devTools_.Call("Target.attachToTarget", {{"targetId", targetId_}, {"flatten", true}});
+    sessionId_ = attached["sessionId"].get<std::string>();
+    Call("Page.enable");
+    Call("Runtime.enable");
+    Resize(width, height);
+}
+
+void PageView::Resize(int width, int height) {
+    width_ = width;
+    height_ = height;
+    Call("Emulation.setDeviceMetricsOverride",
+         {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
+}
+
+nlohmann::json PageView::Call(const std::string& method, const nlohmann::json& params) {
+    return devTools_.Call(method, params, sessionId_);
+}
+
+void PageView::AddBinding(const std::string& name) { Call("Runtime.addBinding", {{"name", name}}); }
+
+void PageView::AddScriptOnNewDocument(const std::string& source) {
+    Call("Page.addScriptToEvaluateOnNewDocument", {{"source", source}});
+}
+
+std::optional<std::string> PageView::Navigate(const std::string& address) {
+    nlohmann::json result = Call("Page.navigate", {{"url", address}});
+    if (result.contains("errorText") && !result["errorText"].get<std::string>().empty()) {
+        return result["errorText"].get<std::string>();
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> PageView::Evaluate(const std::string& script) {
+    nlohmann::json result = Call("Runtime.evaluate", {{"expression", script}, {"returnByValue", false},
+                                                      {"awaitPromise", false}, {"silent", false}});
+    if (result.contains("exceptionDetails")) return DescribeException(result["exceptionDetails"]);
+    return std::nullopt;
+}
+
+std::optional<std::string> PageView::EvaluateInPieces(const std::string& script, const std::string& appendFunction,
+                                                     const std::string& runFunction) {
+    std::size_t start = 0;
+    while (start < script.size()) {
+        std::size_t length = tavro::Utf8PrefixLength(std::string_view(script).substr(start), kScriptPieceBytes);
+        if (length == 0) length = std::min(kScriptPieceBytes, script.size() - start);
+        const std::string piece = nlohmann::json(script.substr(start, length))
+                                      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (auto error = Evaluate(appendFunction + "(" + piece + ")")) return error;
+        start += length;
+    }
+    return Evaluate(runFunction + "()");
+}
+
+void PageView::InterceptRequests(const std::string& urlPattern) {
+    Call("Fetch.enable", {{"patterns", {{{"urlPattern", urlPattern}, {"requestStage", "Request"}}}}});
+}
+
+void PageView::Fulfill(const std::string& requestId, int status, const std::string& contentType,
+                       const std::string& body) {
+    Call("Fetch.fulfillRequest",
+         {{"requestId", requestId},
+          {"responseCode", status},
+          {"responseHeaders",
+           {{{"name", "Content-Type"}, {"value", contentType}}, {{"name", "Cache-Control"}, {"value", "no-store"}}}},
+          {"body", EncodeBase64(body)}});
+}
+
+void PageView::ContinueRequest(const std::string& requestId) {
+    Call("Fetch.continueRequest", {{"requestId", requestId}});
+}
+
+std::vector<unsigned char> PageView::Screenshot() {
+    nlohmann::json shot = Call("Page.captureScreenshot",
+                               {{"format", "png"},
+                                {"clip", {{"x", 0}, {"y", 0}, {"width", width_}, {"height", height_}, {"scale", 1}}}});
+    return tavro::DecodeBase64(shot["data"].get<std::string>());
+}
+
+}  // namespace hostsim

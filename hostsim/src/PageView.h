@@ -1,0 +1,68 @@
+#pragma once
+// One browser page standing in for a palette's embedded web view: page
+// functions through DevTools bindings, scripts run in order, navigation,
+// request interception and screenshots at the palette's size.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "DevToolsConnection.h"
+
+namespace hostsim {
+
+class PageView {
+public:
+    PageView(DevToolsConnection& devTools, int width, int height);
+
+    const std::string& SessionId() const { return sessionId_; }
+
+    // A page function named `name` that reports each call as a
+    // Runtime.bindingCalled event; it exists in every new document.
+    void AddBinding(const std::string& name);
+    // Runs before any script of every new document.
+    void AddScriptOnNewDocument(const std::string& source);
+
+    // Loads an address; the browser's error text ("net::ERR_...") on failure.
+    std::optional<std::string> Navigate(const std::string& address);
+
+    // Runs a script in the page and waits until it ran; the page's exception
+    // text when it threw.
+    std::optional<std::string> Evaluate(const std::string& script);
+
+    // Chromium drops pipe messages beyond about 100 MB, so longer scripts
+    // (a big preview image) travel in pieces of this size: each is handed to
+    // the page function `appendFunction`, then `runFunction` runs them as one
+    // script in the page's global scope.
+    static constexpr std::size_t kScriptPieceBytes = 24u << 20;
+    std::optional<std::string> EvaluateInPieces(const std::string& script, const std::string& appendFunction,
+                                                const std::string& runFunction);
+
+    // Pauses requests whose address matches the pattern (Fetch.requestPaused).
+    void InterceptRequests(const std::string& urlPattern);
+    void Fulfill(const std::string& requestId, int status, const std::string& contentType,
+                 const std::string& body);
+    void ContinueRequest(const std::string& requestId);
+
+    // The page's viewport, as the palette gives it.
+    void Resize(int width, int height);
+
+    // A PNG of the page at its size.
+    std::vector<unsigned char> Screenshot();
+
+    nlohmann::json Call(const std::string& method, const nlohmann::json& params = nlohmann::json::object());
+
+private:
+    DevToolsConnection& devTools_;
+    std::string targetId_;
+    std::string sessionId_;
+    int width_;
+    int height_;
+};
+
+// "Error: text" for a Runtime exceptionDetails object.
+std::string DescribeException(const nlohmann::json& exceptionDetails);
+
+}  // namespace hostsim

@@ -1,0 +1,45 @@
+#pragma once
+// One simulator run: Chromium with one page for the palette, the page folder
+// served at the development address, the host mode with the real plug-in,
+// and the loop that hands every bridge call to the plug-in on this thread,
+// one at a time, until the page writes its "hostsim:done" message.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "SimulatedDrawing.h"
+
+namespace hostsim {
+
+enum class Serving {
+    kAuto,       // HTTP on 127.0.0.1:8080, interception when the port is taken
+    kIntercept,  // always through request interception
+    kNone,       // someone else serves the development address
+};
+
+struct SessionOptions {
+    std::string mode;                    // "vectorworks" or "archicad"
+    std::string pluginPath;
+    std::filesystem::path root;
+    bool createMarker = true;
+    std::filesystem::path pageFolder;
+    Serving serving = Serving::kAuto;
+    std::optional<std::filesystem::path> dialogsFile;
+    std::optional<std::filesystem::path> transcriptFile;
+    std::optional<std::filesystem::path> screenshotFile;
+    double timeoutSeconds = 60;
+    bool interactive = false;
+    bool offline = false;                // the page reaches no host but localhost
+    std::string chromium;
+    DrawingSetting view;
+};
+
+inline constexpr const char* kDoneMessagePrefix = "hostsim:done ";
+inline constexpr int kDevelopmentPort = 8080;
+
+// Runs the session; the process exit code (0 exactly when the page ended
+// with "ok": true). Failures are explained on standard error.
+int RunSession(const SessionOptions& options);
+
+}  // namespace hostsim

@@ -1,0 +1,41 @@
+#include "Transcript.h"
+
+#include <fstream>
+
+#include <tavro/Utf.h>
+
+namespace hostsim {
+
+Transcript::Transcript() { data_ = {{"log", nlohmann::json::array()}}; }
+
+void Transcript::Log(const std::string& kind, nlohmann::json details) {
+    details["kind"] = kind;
+    details["ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+    data_["log"].push_back(std::move(details));
+}
+
+std::string Transcript::Prefix(const std::string& text) {
+    return text.substr(0, tavro::Utf8PrefixLength(text, kPrefixLength));
+}
+
+nlohmann::json Transcript::Shorten(const nlohmann::json& value) {
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        if (text.size() <= 2 * kPrefixLength) return value;
+        return {{"length", text.size()}, {"prefix", Prefix(text)}};
+    }
+    if (value.is_array()) {
+        nlohmann::json items = nlohmann::json::array();
+        for (const auto& item : value) items.push_back(Shorten(item));
+        return items;
+    }
+    return value;
+}
+
+bool Transcript::WriteTo(const std::filesystem::path& file) const {
+    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
+    stream << data_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    return static_cast<bool>(stream.flush());
+}
+
+}  // namespace hostsim

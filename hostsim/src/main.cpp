@@ -1,0 +1,156 @@
+// tavro-hostsim: the real built plug-ins in the simulated Vectorworks and
+// Archicad, with their palette page in a real headless Chromium.
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+#include <unistd.h>
+
+#include "Session.h"
+#include "SimulatedDrawing.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: tavro-hostsim vectorworks|archicad [options]
+
+Loads the built plug-in through its real entry points in the host's order,
+opens its palette through the menu command and shows the palette's page in
+Debian's headless Chromium (DevTools over a pipe, no network port). Every
+bridge call is handed to the plug-in on one thread, one at a time. The page
+ends the session by writing the console message
+  hostsim:done {"ok": true, ...}
+and the simulator exits 0 exactly when "ok" is true.
+
+The development marker C:/tavro-dev-environment is created on the simulated
+drive, so the palette loads the development address http://localhost:8080.
+The simulator serves the page folder there: over HTTP on 127.0.0.1:8080, or,
+when that port is taken, by answering the page's requests itself through the
+DevTools protocol's request interception.
+
+Options:
+  --plugin PATH        the plug-in library (default: the one this build made)
+  --root DIR           the simulated drive C: (default: a new temporary folder)
+  --page-dir DIR       serve this folder instead of the demo page
+  --no-serve           serve nothing: a development server already runs on 8080
+  --intercept          always answer through request interception
+  --no-marker          do not create the development marker (the palette then
+                       loads the production address, which needs a network)
+  --dialogs FILE       dialog answers, per kind in the order the dialogs appear:
+                         {"save": [{"confirm": "C:/Out/a.jpeg"}, {"cancel": true}],
+                          "folder": [{"confirm": "C:/Renderings"}, {"empty": true}],
+                          "open": [{"confirm": ["C:/R/a.jpeg", "C:/R/b.jpeg"]}]}
+                       when a list runs out: save confirms its preselected file,
+                       folder picks C:/Renderings, open cancels
+  --transcript FILE    write a JSON record of the session
+  --screenshot FILE    write a PNG of the palette page at the palette's size
+  --offline            the page reaches no host but localhost (as on a machine
+                       without a network)
+  --timeout SECONDS    give up without "hostsim:done" after this long (default 60)
+  --interactive        a visible Chromium window (needs a display); the session
+                       goes on until the window is closed
+  --chromium PATH      the browser (default: $TAVRO_CHROMIUM, then chromium on PATH)
+  --view WxH           size of the simulated drawing the view export pictures
+                       (default 640x400)
+  --view-noise         picture random pixels instead (for size measurements)
+  --help               this text
+
+Paths beginning with C:/ or C:\ name places under the root; other absolute
+paths are native. Opening the default browser and the shell's open action are
+recorded in the transcript, never launched.
+)";
+
+int UsageError(const std::string& text) {
+    std::cerr << "tavro-hostsim: " << text << "\n(see tavro-hostsim --help)\n";
+    return 64;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    hostsim::SessionOptions options;
+    options.pageFolder = TAVRO_HOSTSIM_DEMO_DIR;
+    hostsim::DrawingSetting view;
+    bool rootGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        std::string text;
+        if (argument == "--help" || argument == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (argument == "vectorworks" || argument == "archicad") {
+            options.mode = argument;
+        } else if (argument == "--plugin" && value(text)) {
+            options.pluginPath = text;
+        } else if (argument == "--root" && value(text)) {
+            options.root = text;
+            rootGiven = true;
+        } else if (argument == "--page-dir" && value(text)) {
+            options.pageFolder = text;
+        } else if (argument == "--no-serve") {
+            options.serving = hostsim::Serving::kNone;
+        } else if (argument == "--intercept") {
+            options.serving = hostsim::Serving::kIntercept;
+        } else if (argument == "--no-marker") {
+            options.createMarker = false;
+        } else if (argument == "--dialogs" && value(text)) {
+            options.dialogsFile = text;
+        } else if (argument == "--transcript" && value(text)) {
+            options.transcriptFile = text;
+        } else if (argument == "--screenshot" && value(text)) {
+            options.screenshotFile = text;
+        } else if (argument == "--timeout" && value(text)) {
+            char* end = nullptr;
+            options.timeoutSeconds = std::strtod(text.c_str(), &end);
+            if (*end != '\0' || options.timeoutSeconds <= 0) return UsageError("--timeout takes a number of seconds");
+        } else if (argument == "--offline") {
+            options.offline = true;
+        } else if (argument == "--interactive") {
+            options.interactive = true;
+        } else if (argument == "--chromium" && value(text)) {
+            options.chromium = text;
+        } else if (argument == "--view" && value(text)) {
+            std::optional<hostsim::DrawingSetting> size = hostsim::ParseViewSize(text);
+            if (!size) return UsageError("--view takes WIDTHxHEIGHT, for example 640x400");
+            view.width = size->width;
+            view.height = size->height;
+        } else if (argument == "--view-noise") {
+            view.noise = true;
+        } else {
+            return UsageError("unknown or incomplete argument " + argument);
+        }
+    }
+    if (options.mode.empty()) return UsageError("name the host: vectorworks or archicad");
+    options.view = view;
+    if (options.pluginPath.empty()) {
+        options.pluginPath = options.mode == "archicad" ? TAVRO_HOSTSIM_ARCHICAD_PLUGIN : TAVRO_HOSTSIM_VECTORWORKS_PLUGIN;
+    }
+    if (access(options.pluginPath.c_str(), R_OK) != 0) {
+        return UsageError("the plug-in " + options.pluginPath + " does not exist (build it first, or give --plugin)");
+    }
+    if (!std::filesystem::is_directory(options.pageFolder)) {
+        return UsageError("the page folder " + options.pageFolder.string() + " does not exist");
+    }
+    if (options.interactive && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+        std::cerr << "tavro-hostsim: no display for --interactive; running headless instead\n";
+        options.interactive = false;
+    }
+    if (!rootGiven) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tavro-hostsim-root-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return UsageError("cannot create a temporary root folder");
+        options.root = pattern;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(options.root, error);
+    options.root = std::filesystem::absolute(options.root);
+    std::cout << "tavro-hostsim: " << options.mode << ", simulated drive C: is " << options.root.string() << std::endl;
+    int code = hostsim::RunSession(options);
+    if (code == 0) std::cout << "tavro-hostsim: " << options.mode << " session passed" << std::endl;
+    return code;
+}

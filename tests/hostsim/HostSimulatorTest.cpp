@@ -1,0 +1,252 @@
+// Both plug-ins in tavro-hostsim with a real Chromium. Every check reads what
+// the page itself holds (its events, localStorage, sessionStorage), reported
+// in its "hostsim:done" message, against the files on the simulated drive.
+
+#include <csignal>
+#include <thread>
+
+#include <sys/wait.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "SimulatorRun.h"
+
+namespace hostsim::testing {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+const nlohmann::json kPreview = {{"call", "getPreviewImage"}, {"await", "event"}};
+
+class EveryHost : public ::testing::TestWithParam<std::string> {
+protected:
+    bool Vectorworks() const { return GetParam() == "vectorworks"; }
+    Workspace workspace_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Hosts, EveryHost, ::testing::Values("vectorworks", "archicad"),
+                         [](const auto& info) { return info.param; });
+
+// The first thing anyone runs: the demo page's scripted session through every
+// bridge function, a transcript and a screenshot of the palette page.
+TEST_P(EveryHost, DemoSessionRunsEveryFunctionAndEndsOk) {
+    const std::filesystem::path shot = workspace_.Folder() / "palette.png";
+    SimulatorRun run = workspace_.Run(GetParam(), {"--screenshot", shot.string()});
+
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.done["ok"], true);
+    std::set<std::string> called;
+    for (const auto& call : run.Log("bridgeCall")) called.insert(call["name"].get<std::string>());
+    std::set<std::string> every = {"getPreviewImage",     "saveRenderedImage",      "saveRenderingAs",
+                                   "setRenderingsFolder", "openRenderingsFolder",   "openUrlExternalBrowser",
+                                   "registerAppRequest"};
+    if (Vectorworks()) {
+        std::set<std::string> full;
+        for (const auto& name : every) full.insert("tavroIntegrator." + name);
+        full.insert("tavroIntegrator.updatePlantAssociations");
+        every = full;
+    }
+    EXPECT_EQ(called, every);
+    EXPECT_EQ(run.Log("browserOpen").size(), 1u);
+    EXPECT_GT(DistinctColours(shot), 16u) << "the palette page's screenshot is blank";
+    const auto& palette = run.transcript["palette"];
+    if (Vectorworks()) {
+        EXPECT_EQ(palette["width"], 1640);
+        EXPECT_EQ(palette["height"], 1000);
+    }
+    EXPECT_THAT(workspace_.LeftProfiles(), IsEmpty());
+}
+
+// The event's array is plain bytes the page can turn into a Uint8Array, equal
+// to the PNG file the simulated export left on the drive.
+TEST_P(EveryHost, PreviewEventHoldsTheExportedPngBytes) {
+    SimulatorRun run = workspace_.Run(GetParam(), {"--page-dir", workspace_.ProbePage(nlohmann::json::array({kPreview})).string()});
+
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(run.done["images"].size(), 1u);
+    const nlohmann::json& image = run.done["images"][0];
+    EXPECT_EQ(image["uint8Equal"], true);
+    std::vector<nlohmann::json> exports = run.Log("viewExport");
+    ASSERT_EQ(exports.size(), 1u);
+    std::vector<unsigned char> png = ReadBytes(exports[0]["path"].get<std::string>());
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(Hex({png.begin(), png.begin() + 8}), "89504e470d0a1a0a");
+    EXPECT_EQ(image["hex"], Hex(png));
+    EXPECT_EQ(run.done["simulatorGlobals"], nlohmann::json::array());
+}
+
+TEST(BothHosts, PreviewEventObjectsAreDeepEqualForTheSameDrawing) {
+    std::string objects[2];
+    int index = 0;
+    for (const char* mode : {"vectorworks", "archicad"}) {
+        Workspace workspace;
+        SimulatorRun run = workspace.Run(mode, {"--page-dir", workspace.ProbePage(nlohmann::json::array({kPreview})).string(), "--view", "40x30"});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        ASSERT_EQ(run.done["images"].size(), 1u);
+        objects[index++] = run.done["images"][0]["json"];
+    }
+    EXPECT_THAT(objects[0], HasSubstr("{\"action\":\"BaseImageChanged\",\"payload\":{\"image\":[137,80,78,71,"));
+    EXPECT_EQ(objects[0], objects[1]);
+}
+
+TEST_P(EveryHost, RenderDirectoryHoldsTheChosenFolderExactly) {
+    struct Case {
+        const char* chosen;     // the folder dialog's answer
+        const char* underRoot;  // what the page must hold, after the root
+    };
+    const Case cases[] = {
+        {"C:/Renderings/Tom's renders", "/Renderings/Tom's renders"},
+        // A backslash in a folder name reaches the page as "/".
+        {"C:/Renderings/back\\slash", "/Renderings/back/slash"},
+        {"C:/My Renderings/with  two spaces", "/My Renderings/with  two spaces"},
+        {"C:/Renderings/Ærø Über ñandú 東京", "/Renderings/Ærø Über ñandú 東京"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        nlohmann::json steps = nlohmann::json::array(
+            {{{"call", "setRenderingsFolder"}, {"args", {""}}, {"await", "renderDirectory"}}});
+        std::filesystem::path dialogs = workspace_.Dialogs({{"folder", nlohmann::json::array({{{"confirm", c.chosen}}})}});
+        SimulatorRun run = workspace_.Run(
+            GetParam(), {"--page-dir", workspace_.ProbePage(steps).string(), "--dialogs", dialogs.string()});
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.done["localStorage"]["renderDirectory"], run.root.string() + c.underRoot);
+    }
+}
+
+TEST_P(EveryHost, SessionStorageHoldsTheThreeRegistrationValues) {
+    nlohmann::json steps = nlohmann::json::array({{{"call", "registerAppRequest"}}, kPreview});
+    SimulatorRun run = workspace_.Run(GetParam(), {"--page-dir", workspace_.ProbePage(steps).string()});
+
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const nlohmann::json& stored = run.done["sessionStorage"];
+    ASSERT_EQ(stored.size(), 3u) << stored;
+    EXPECT_EQ(stored["ParentAppVersion"], Vectorworks() ? "VW 2025" : "Archicad 28");
+    EXPECT_EQ(stored["ParentAppOS"], "Windows");
+    // Vectorworks reads the client version from its palette name; Archicad
+    // from an optional resource, so only its presence is certain there.
+    if (Vectorworks()) {
+        EXPECT_EQ(stored["TavroPluginClientVersion"], "2.0.0.2");
+    } else {
+        EXPECT_TRUE(stored["TavroPluginClientVersion"].is_string());
+    }
+}
+
+TEST_P(EveryHost, BadBase64SaveReportsTheExactTextAndWritesNoFile) {
+    std::filesystem::create_directories(workspace_.Root() / "Out");
+    const std::string text =
+        "save rendered image error: attempt to decode a value not in base64 char set, location: error location unknown";
+    nlohmann::json steps =
+        nlohmann::json::array({{{"call", "saveRenderedImage"}, {"args", {"QUJDR", "C:/Out", "broken"}}}, kPreview});
+    SimulatorRun run = workspace_.Run(GetParam(), {"--page-dir", workspace_.ProbePage(steps).string()});
+
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    if (Vectorworks()) {
+        ASSERT_GE(run.done["events"].size(), 1u);
+        EXPECT_EQ(run.done["events"][0], (nlohmann::json{{"action", "DomainError"}, {"payload", text}}));
+    } else {
+        ASSERT_EQ(run.Log("report").size(), 1u);
+        EXPECT_EQ(run.Log("report")[0]["text"], text);
+        EXPECT_EQ(run.Log("report")[0]["alert"], true);
+        EXPECT_EQ(run.done["results"][0], (nlohmann::json{{"value", true}}));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(workspace_.Root() / "Out"));
+}
+
+TEST_P(EveryHost, SavedRenderingsLandWithTheirNamesAndBytes) {
+    std::filesystem::create_directories(workspace_.Root() / "Out");
+    const std::string base64 = "/9j/4AAQSkZJRgABAQ==";  // the first bytes of a JPEG
+    const std::vector<unsigned char> bytes = {0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 0x4a,
+                                              0x46, 0x49, 0x46, 0x00, 0x01, 0x01};
+    const std::string folder = (workspace_.Root() / "Out").string();
+    nlohmann::json steps =
+        nlohmann::json::array({{{"call", "saveRenderedImage"}, {"args", {base64, folder, "Kitchen at dusk"}}},
+                               {{"call", "saveRenderingAs"}, {"args", {base64, folder, "Kitchen at dusk"}}},
+                               kPreview});
+    std::filesystem::path dialogs = workspace_.Dialogs({{"save", nlohmann::json::array({{{"confirm", "C:/Out/chosen.jpeg"}}})}});
+    SimulatorRun run = workspace_.Run(GetParam(), {"--page-dir", workspace_.ProbePage(steps).string(),
+                                                   "--dialogs", dialogs.string()});
+
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(workspace_.Root() / "Out")) {
+        names.push_back(entry.path().filename().string());
+        EXPECT_EQ(Sha256Hex(ReadBytes(entry.path())), Sha256Hex(bytes)) << entry.path();
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_THAT(names[0], ::testing::MatchesRegex(".* - Kitchen at dusk\\.jpeg"));
+    EXPECT_EQ(names[1], "chosen.jpeg");
+    // The transcript names the same files with the same hashes.
+    std::set<std::string> recorded;
+    for (const auto& file : run.Log("fileWritten")) {
+        if (file["path"].get<std::string>().rfind("C:/Out/", 0) == 0) {
+            EXPECT_EQ(file["sha256"], Sha256Hex(bytes));
+            recorded.insert(file["path"].get<std::string>().substr(7));
+        }
+    }
+    EXPECT_EQ(recorded, std::set<std::string>(names.begin(), names.end()));
+}
+
+// The ways a session fails: each exits non-zero, says why, and leaves no
+// browser profile behind.
+TEST(Simulator, FailedSessionsSayWhyAndLeaveNoBrowser) {
+    struct Case {
+        const char* what;
+        const char* mode;
+        std::string html;
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"page reports failure", "archicad", "<script>console.log('hostsim:done {\"ok\": false}')</script>", {}, 1,
+         "the page ended the session with ok: false"},
+        {"uncaught page error", "archicad",
+         "<script>window.addEventListener('load', () => { throw new Error('kaputt'); })</script>", {}, 2,
+         "uncaught Error: kaputt"},
+        {"no done message", "archicad", "<p>quiet</p>", {"--timeout", "3"}, 2,
+         "no \"hostsim:done\" message from the page within 3 seconds"},
+        {"production address offline", "archicad", "<p>never served</p>", {"--no-marker", "--offline", "--timeout", "20"},
+         2, "without the development marker C:/tavro-dev-environment the palette loads the production address"},
+        {"plug-in crashes", "vectorworks", "<p>never reached</p>", {"--plugin", TAVRO_CRASHING_PLUGIN}, 128 + SIGSEGV,
+         "tavro-hostsim: crashed (Segmentation fault) while loading the plug-in"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Workspace workspace;
+        std::vector<std::string> arguments = {"--page-dir", workspace.Page(c.html).string()};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        SimulatorRun run = workspace.Run(c.mode, arguments);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_THAT(run.output, HasSubstr(c.says));
+        EXPECT_THAT(workspace.LeftProfiles(), IsEmpty());
+    }
+}
+
+TEST(Simulator, EndedMidSessionItTakesChromiumWithIt) {
+    Workspace workspace;
+    int pid = workspace.Start("vectorworks", {"--page-dir", workspace.Page("<p>waiting</p>").string()});
+    std::vector<std::filesystem::path> profiles;
+    for (int wait = 0; wait < 400 && profiles.empty(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        profiles = workspace.LeftProfiles();
+    }
+    ASSERT_EQ(profiles.size(), 1u) << "Chromium never started";
+    for (int wait = 0; wait < 200 && ProcessesMentioning(profiles[0].string()).empty(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_FALSE(ProcessesMentioning(profiles[0].string()).empty());
+
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+
+    EXPECT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) != 0);
+    EXPECT_THAT(ProcessesMentioning(profiles[0].string()), IsEmpty());
+    EXPECT_THAT(workspace.LeftProfiles(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace hostsim::testing

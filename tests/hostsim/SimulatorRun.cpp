@@ -1,0 +1,161 @@
+#include "SimulatorRun.h"
+
+#include <csignal>
+#include <fstream>
+#include <iomanip>
+#include <iterator>
+#include <random>
+#include <set>
+#include <sstream>
+
+#include <fcntl.h>
+#include <openssl/evp.h>
+#include <png.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace hostsim::testing {
+
+std::vector<nlohmann::json> SimulatorRun::Log(const std::string& kind) const {
+    std::vector<nlohmann::json> entries;
+    if (!transcript.contains("log")) return entries;
+    for (const auto& entry : transcript["log"]) {
+        if (entry.value("kind", std::string()) == kind) entries.push_back(entry);
+    }
+    return entries;
+}
+
+Workspace::Workspace() {
+    std::random_device random;
+    folder_ = std::filesystem::temp_directory_path() / ("tavro-e2e-" + std::to_string(random()));
+    std::filesystem::create_directories(folder_ / "tmp");
+    std::filesystem::create_directories(Root());
+}
+
+Workspace::~Workspace() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+std::filesystem::path Workspace::ProbePage(const nlohmann::json& steps) {
+    std::filesystem::path page = folder_ / ("page" + std::to_string(++pages_));
+    std::filesystem::create_directories(page);
+    for (const char* file : {"index.html", "probe.js"}) {
+        std::filesystem::copy_file(std::filesystem::path(TAVRO_PROBE_PAGE) / file, page / file);
+    }
+    std::ofstream(page / "steps.json") << steps.dump();
+    return page;
+}
+
+std::filesystem::path Workspace::Page(const std::string& html) {
+    std::filesystem::path page = folder_ / ("page" + std::to_string(++pages_));
+    std::filesystem::create_directories(page);
+    std::ofstream(page / "index.html") << html;
+    return page;
+}
+
+std::filesystem::path Workspace::Dialogs(const nlohmann::json& answers) {
+    std::filesystem::path file = folder_ / ("dialogs" + std::to_string(++pages_) + ".json");
+    std::ofstream(file) << answers.dump();
+    return file;
+}
+
+std::vector<std::string> Workspace::Command(const std::string& mode, std::vector<std::string> arguments) const {
+    std::vector<std::string> command = {TAVRO_HOSTSIM, mode, "--root", Root().string(), "--transcript",
+                                        (folder_ / "transcript.json").string(), "--intercept", "--timeout", "40"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return command;
+}
+
+int Workspace::Start(const std::string& mode, std::vector<std::string> arguments) {
+    std::vector<std::string> command = Command(mode, std::move(arguments));
+    std::vector<char*> argv;
+    for (auto& part : command) argv.push_back(part.data());
+    argv.push_back(nullptr);
+    const std::string output = (folder_ / "output.txt").string();
+    const std::string tmp = (folder_ / "tmp").string();
+    const pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid == 0) {
+        // The simulator cleans up its browser on SIGTERM; it gets one when
+        // the test process goes, even by a crash.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) _exit(127);
+        int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(file, STDOUT_FILENO);
+        dup2(file, STDERR_FILENO);
+        setenv("TMPDIR", tmp.c_str(), 1);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+SimulatorRun Workspace::Run(const std::string& mode, std::vector<std::string> arguments) {
+    std::filesystem::remove(folder_ / "transcript.json");
+    int pid = Start(mode, std::move(arguments));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    SimulatorRun run;
+    run.root = Root();
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream output(folder_ / "output.txt");
+    run.output.assign(std::istreambuf_iterator<char>(output), std::istreambuf_iterator<char>());
+    std::ifstream transcript(folder_ / "transcript.json");
+    if (transcript) {
+        run.transcript = nlohmann::json::parse(transcript, nullptr, false);
+        if (run.transcript.contains("done")) run.done = run.transcript["done"];
+    }
+    return run;
+}
+
+std::vector<std::filesystem::path> Workspace::LeftProfiles() const {
+    std::vector<std::filesystem::path> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_ / "tmp")) {
+        if (entry.path().filename().string().rfind("tavro-hostsim-chromium-", 0) == 0) left.push_back(entry.path());
+    }
+    return left;
+}
+
+std::vector<unsigned char> ReadBytes(const std::filesystem::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+std::string Hex(const std::vector<unsigned char>& bytes) {
+    std::ostringstream hex;
+    for (unsigned char byte : bytes) hex << std::hex << std::setw(2) << std::setfill('0') << int(byte);
+    return hex.str();
+}
+
+std::string Sha256Hex(const std::vector<unsigned char>& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned length = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
+    return Hex(std::vector<unsigned char>(digest, digest + length));
+}
+
+std::size_t DistinctColours(const std::filesystem::path& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return 0;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<png_uint_32> pixels(static_cast<std::size_t>(image.width) * image.height);
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return 0;
+    return std::set<png_uint_32>(pixels.begin(), pixels.end()).size();
+}
+
+std::vector<int> ProcessesMentioning(const std::string& text) {
+    std::vector<int> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+        std::string line((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        if (line.find(text) != std::string::npos) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+}  // namespace hostsim::testing
