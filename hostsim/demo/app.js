@@ -43,6 +43,12 @@ function logLine(text) {
   list.scrollTop = list.scrollHeight;
 }
 
+// Long arguments (image data, deep folders) are shortened visibly.
+function shortArgument(value) {
+  const text = JSON.stringify(value) ?? String(value);
+  return text.length <= 60 ? text : `${text.slice(0, 57)}…"`;
+}
+
 function showError(text) {
   demo.errors.push(text);
   $('error').textContent = text;
@@ -98,7 +104,7 @@ async function findBridge() {
 // Both bridges take the page's arguments as they are; Archicad answers with
 // a promise of true, Vectorworks with nothing.
 async function call(name, ...args) {
-  logLine(`call ${name}(${args.map((a) => JSON.stringify(a).slice(0, 40)).join(', ')})`);
+  logLine(`call ${name}(${args.map(shortArgument).join(', ')})`);
   try {
     return await demo.bridge[name](...args);
   } catch (error) {
