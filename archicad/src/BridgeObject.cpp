@@ -15,6 +15,10 @@
 namespace {
 
 constexpr const char* kHostNameAndVersion = "Archicad 28";
+// The report reads its format as printf does: the error text, which may hold
+// a "%" of its own, is only ever the argument.
+constexpr const char* kTextAsItIs = "%s";
+constexpr bool kWithAlert = true;
 
 using Handler = void (*)(BrowserPalette& palette, const GS::Ref<JS::Base>& parameter);
 
@@ -93,5 +97,6 @@ GS::UniString LoadClientVersion() {
 }
 
 void ReportHandlerError(const std::string& context, const std::exception& error) {
-    ACAPI_WriteReport(FromUtf8(tavro::ComposeErrorText(context, error)), true);
+    const std::string text = tavro::ComposeErrorText(context, error);
+    ACAPI_WriteReport(FromUtf8(kTextAsItIs), kWithAlert, text.c_str());
 }

@@ -81,14 +81,21 @@ protected:
         ASSERT_TRUE(host.PaletteVisible());
     }
 
-    // A page call of ACAPI.<function>. Every call must answer true (or throw
-    // into the page) and leave no memory block or handle behind.
-    acsim::CallResult Call(const std::string& function, const std::optional<json>& argument = std::nullopt) {
+    // A page call of ACAPI.<function>. Every call must answer true, or throw
+    // into the page the host exception the test expects, and leave no memory
+    // block or handle behind. A standard exception must never leave it.
+    acsim::CallResult Call(const std::string& function, const std::optional<json>& argument = std::nullopt,
+                           const std::optional<std::string>& expectedException = std::nullopt) {
         const std::size_t blocks = acsim::SimulatedArchicad::LiveAllocations();
         const std::size_t handles = acsim::SimulatedArchicad::LiveHandles();
         acsim::CallResult result = host.CallFunction("ACAPI", function, argument);
         EXPECT_EQ(acsim::SimulatedArchicad::LiveAllocations(), blocks) << function << " left memory behind";
         EXPECT_EQ(acsim::SimulatedArchicad::LiveHandles(), handles) << function << " left a handle behind";
+        if (result.defect) {
+            ADD_FAILURE() << function << ": a standard exception escaped the handler: " << *result.defect;
+            return result;
+        }
+        EXPECT_EQ(result.exception, expectedException) << function;
         if (!result.exception) {
             EXPECT_EQ(result.value, json(true)) << function;
         }

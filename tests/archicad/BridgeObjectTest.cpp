@@ -1,6 +1,10 @@
 // The ACAPI object: how the page's values are read, what every call answers,
 // the host registration scripts, and the host's own exceptions.
 
+#include <stdexcept>
+
+#include <gtest/gtest-spi.h>
+
 #include "ArchicadTest.h"
 
 namespace tavro::testing {
@@ -40,25 +44,79 @@ TEST_F(BridgeObject, TextArgumentArrivesUnchanged) {
 // Outside the contract: the host's exception leaves the handler and the
 // browser turns it into an exception in the page. Nothing else happens.
 TEST_F(BridgeObject, ValueOfTheWrongShapeThrowsIntoThePage) {
+    const std::string badCast = "Error: Bad cast.";
+    const std::string nullReference = "Error: Null reference.";
     const struct {
         const char* function;
         json argument;
+        std::string exception;
     } cases[] = {
-        {"openUrlExternalBrowser", json::array({"https://example.com"})},
-        {"setRenderingsFolder", json::object()},
-        {"openRenderingsFolder", json::array()},
-        {"saveRenderedImage", json("QUJD")},
-        {"saveRenderingAs", json(7)},
-        {"saveRenderedImage", json::array({"QUJD", json::array(), "name"})},
+        {"openUrlExternalBrowser", json::array({"https://example.com"}), badCast},
+        {"setRenderingsFolder", json::object(), badCast},
+        {"openRenderingsFolder", json::array(), badCast},
+        {"saveRenderedImage", json("QUJD"), badCast},
+        {"saveRenderingAs", json(7), badCast},
+        {"saveRenderedImage", json::array({"QUJD", json::array(), "name"}), badCast},
+        // An array item that is no value at all.
+        {"saveRenderedImage", json::array({"QUJD", acsim::EmptyReference(), "name"}), nullReference},
+        {"saveRenderingAs", json::array({acsim::EmptyReference()}), nullReference},
     };
     for (const auto& c : cases) {
-        const auto result = Call(c.function, c.argument);
-        EXPECT_EQ(result.exception, "Error: Bad cast.") << c.function << " " << c.argument.dump();
+        SCOPED_TRACE(c.argument.dump());
+        Call(c.function, c.argument, c.exception);
     }
     EXPECT_TRUE(Records().reports.empty());
     EXPECT_TRUE(Records().browserOpens.empty());
     EXPECT_TRUE(Records().dialogs.empty());
     EXPECT_TRUE(host.Page().events.empty());
+}
+
+// A page whose scripts fail with a standard exception.
+struct FailingPage : acsim::RecordingBrowserPage {
+    void ExecuteJS(const std::string&) override { throw std::runtime_error("the page is gone"); }
+};
+
+// Only the host's own exceptions may leave a callback; registerAppRequest has
+// no handler of its own, so a failing script run escapes it: a defect.
+TEST_F(BridgeObject, StandardExceptionLeavingACallbackIsADefectNotAHostException) {
+    FailingPage page;
+    host.SetPage(&page);
+    const acsim::CallResult escaped = host.CallFunction("ACAPI", "registerAppRequest", std::nullopt);
+    EXPECT_EQ(escaped.defect, "the page is gone");
+    EXPECT_EQ(escaped.exception, "Error: the page is gone");
+    EXPECT_NONFATAL_FAILURE(Call("registerAppRequest"), "a standard exception escaped the handler");
+    host.SetPage(nullptr);
+
+    const acsim::CallResult hostOwn = host.CallFunction("ACAPI", "openUrlExternalBrowser", json::array());
+    EXPECT_EQ(hostOwn.exception, "Error: Bad cast.");
+    EXPECT_EQ(hostOwn.defect, std::nullopt);
+    EXPECT_NONFATAL_FAILURE(Call("openUrlExternalBrowser", json::array()), "Error: Bad cast.");
+}
+
+// Whatever remains after a call fails it, whichever side allocated it.
+TEST_F(BridgeObject, CallFailsWhenAMemoryBlockOrHandleRemains) {
+    using Leak = acsim::Controls::PlantedLeak;
+    const struct {
+        Leak leak;
+        const char* failure;
+    } cases[] = {{Leak::kBlock, "registerAppRequest left memory behind"},
+                 {Leak::kHandle, "registerAppRequest left a handle behind"}};
+    for (const auto& c : cases) {
+        Controls().plantedLeak = c.leak;
+        EXPECT_NONFATAL_FAILURE(Call("registerAppRequest"), c.failure);
+    }
+}
+
+// The host's report reads its format printf-style; an error text holding
+// "%" directives (here from a failing host dialog) must arrive as written.
+TEST_F(BridgeObject, ErrorTextReachesTheReportLiterally) {
+    const std::string message = "cannot show C:/Renders/100%s %n 50%% %d";
+    Controls().fileDialogs = [message](const DG::FileDialogRequest&) -> DG::FileDialogAnswer {
+        throw std::runtime_error(message);
+    };
+    Call("setRenderingsFolder", json(""));
+    EXPECT_EQ(Reports(),
+              std::vector<std::string>{"set folder path error: " + message + ", location: error location unknown"});
 }
 
 TEST_F(BridgeObject, ListArgumentUsesItsFirstThreeTextsInOrder) {

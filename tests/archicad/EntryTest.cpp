@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ArchicadTest.h"
+#include "RS/RS.h"
 
 namespace tavro::testing {
 namespace {
@@ -60,13 +61,10 @@ TEST_F(AddOnEntries, DescribeRegisterInitialiseRelease) {
     ASSERT_EQ(Records().palettes.size(), 1u);
     const auto& palette = Records().palettes[0];
     EXPECT_EQ(palette.enableFlags, 1015);
-    // The GUID chosen for the palette overflows 32 bits when summed: the id wraps.
-    std::uint32_t words[4];
-    std::memcpy(words, palette.guid.GetData(), 16);
-    std::uint64_t sum = 0;
-    for (std::uint32_t word : words) sum += word;
-    ASSERT_GT(sum, 0xFFFFFFFFull);
-    EXPECT_EQ(static_cast<std::uint32_t>(palette.referenceID), static_cast<std::uint32_t>(sum % (1ull << 32)));
+    // Its four 32-bit words F3A9C2D1 + 4C8A7B4E + B7D5219E + 684FC9A3 add up
+    // to 0x2'60592960: the id is that sum modulo 2^32.
+    EXPECT_EQ(palette.guid, GS::Guid("{F3A9C2D1-7B4E-4C8A-9E21-D5B7A3C94F68}"));
+    EXPECT_EQ(palette.referenceID, 0x60592960);
 
     // The palette dialog carries the same GUID as the registration.
     host.MenuCommand();
@@ -106,30 +104,73 @@ TEST_F(Resources, PaletteDialogAndBrowserComeFromTheDialogResource) {
     EXPECT_EQ(host.BrowserSize(), (acsim::Size{450, 150}));
 }
 
-TEST_F(Resources, ResourceFileBesideTheLibraryHoldsEverySetAndTheIcons) {
-    const fs::path grc = fs::path(TAVRO_ADDON_PATH).replace_extension(".grc");
-    ASSERT_TRUE(fs::exists(grc));
-    const std::string text = [&] {
-        const auto bytes = ReadBytes(grc);
-        return std::string(bytes.begin(), bytes.end());
-    }();
-    for (const char* expected : {"\"Tavro^ES^EE^EI^ED^EW^E3^EL\"", "\"Quintrel\"", "\"DLG_32500_Browser_Palette\"",
-                                 "1 \"Browser Control\" \"Browser_0\"", "MDID 32500 "})
-        EXPECT_NE(text.find(expected), std::string::npos) << expected;
-    EXPECT_EQ(text.find("DATA "), std::string::npos) << "the add-on ships no client version";
+// What the host's resource manager answers for the add-on's resources (read
+// from the .grc file beside the library, or compiled into Tavro.apx).
+TEST_F(Resources, ResourceManagerAnswersEverySetOfTheAddOn) {
+    const GSResModule module = host.AddOnResources();
+    ASSERT_NE(module, InvalidResModule);
+    const auto String = [&](GSResID id, Int32 index) {
+        GS::UniString text("(none)");
+        RSGetIndString_ParamAdapter(&text, id, index, module);
+        return std::string(text.ToCStr().Get());
+    };
+    EXPECT_EQ(String(32500, 1), "Quintrel");
+    EXPECT_EQ(String(32500, 2), "Tavro^ES^EE^EI^ED^EW^E3^EL");
+    EXPECT_EQ(String(32500, 3), "(none)");
 
-    // Eight icon sizes: two PNG, six 32-bit bitmaps.
+    GSHandle numbers = RSLoadResource_ParamAdapter(ResourceType("MDID"), module, 32500);
+    ASSERT_NE(numbers, nullptr);
+    ASSERT_EQ(BMGetHandleSize(numbers), 8);
+    std::uint32_t mdid[2];
+    std::memcpy(mdid, *numbers, sizeof mdid);
+    BMKillHandle(&numbers);
+    EXPECT_EQ(mdid[0], 1416918610u);
+    EXPECT_EQ(mdid[1], 1096173938u);
+
+    RS::DialogDescription dialog;
+    ASSERT_TRUE(RS::GetDialogDescription(module, 32500, &dialog));
+    EXPECT_EQ(dialog.title, "Quintrel Tavro | 2.0.0.2");
+    EXPECT_EQ((std::vector<Int32>{dialog.x, dialog.y, dialog.width, dialog.height}),
+              (std::vector<Int32>{0, 0, 450, 150}));
+    ASSERT_EQ(dialog.items.size(), 1u);
+    const RS::ItemDescription& item = dialog.items[0];
+    EXPECT_EQ(item.type, "Browser");
+    EXPECT_EQ((std::vector<Int32>{item.id, item.x, item.y, item.width, item.height}),
+              (std::vector<Int32>{1, 0, 0, 450, 150}));
+
+    const auto help = RS::GetResourceText(module, "DLGH", 32500);
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->head, std::vector<std::string>{"DLG_32500_Browser_Palette"});
+    EXPECT_EQ(help->lines, (std::vector<std::vector<std::string>>{{"1", "Browser Control", "Browser_0"}}));
+
+    EXPECT_EQ(RSLoadResource_ParamAdapter(ResourceType("DATA"), module, 100), nullptr)
+        << "the add-on ships no client version";
+    EXPECT_EQ(RS::ListResources(module),
+              (std::vector<std::string>{"STRS 32000", "STRS 32500", "GSDG 32500", "DLGH 32500", "MDID 32500", "ICON 1",
+                                        "ICON 2", "ICON 3", "ICON 4", "ICON 5", "ICON 6", "ICON 7", "ICON 8",
+                                        "GROUP_ICON 1"}));
+}
+
+// The file icon in eight sizes: two PNG, six 32-bit bitmaps, each named by
+// its ICON resource relative to the resources.
+TEST_F(Resources, IconResourcesNameTheEightIconImages) {
+    const GSResModule module = host.AddOnResources();
+    const fs::path folder = fs::path(TAVRO_ADDON_PATH).parent_path();
     const struct {
+        Int32 id;
         const char* file;
         int size;
         bool png;
-    } icons[] = {{"Tavro_512.png", 512, true}, {"Tavro_256.png", 256, true}, {"Tavro_128.bmp", 128, false},
-                 {"Tavro_96.bmp", 96, false},  {"Tavro_64.bmp", 64, false},  {"Tavro_48.bmp", 48, false},
-                 {"Tavro_32.bmp", 32, false},  {"Tavro_16.bmp", 16, false}};
+    } icons[] = {{1, "icons/Tavro_512.png", 512, true}, {2, "icons/Tavro_256.png", 256, true},
+                 {3, "icons/Tavro_128.bmp", 128, false}, {4, "icons/Tavro_96.bmp", 96, false},
+                 {5, "icons/Tavro_64.bmp", 64, false},   {6, "icons/Tavro_48.bmp", 48, false},
+                 {7, "icons/Tavro_32.bmp", 32, false},   {8, "icons/Tavro_16.bmp", 16, false}};
     for (const auto& icon : icons) {
-        const auto bytes = ReadBytes(grc.parent_path() / "icons" / icon.file);
+        const auto resource = RS::GetResourceText(module, "ICON", icon.id);
+        ASSERT_TRUE(resource) << icon.id;
+        EXPECT_EQ(resource->head, std::vector<std::string>{icon.file}) << icon.id;
+        const auto bytes = ReadBytes(folder / icon.file);
         ASSERT_GT(bytes.size(), 32u) << icon.file;
-        EXPECT_NE(text.find(std::string("icons/") + icon.file), std::string::npos) << icon.file;
         if (icon.png) {
             EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG") << icon.file;
             EXPECT_EQ(bytes[16] << 24 | bytes[17] << 16 | bytes[18] << 8 | bytes[19], icon.size) << icon.file;
@@ -139,6 +180,9 @@ TEST_F(Resources, ResourceFileBesideTheLibraryHoldsEverySetAndTheIcons) {
             EXPECT_EQ(bytes[28], 32) << icon.file << " bits per pixel";
         }
     }
+    const auto group = RS::GetResourceText(module, "GROUP_ICON", 1);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(group->head, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
 }
 
 }  // namespace

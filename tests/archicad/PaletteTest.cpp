@@ -39,6 +39,52 @@ TEST_F(Palette, CheckMarkKeepsTheItemsOtherFlags) {
     EXPECT_EQ(Records().menuItemFlags, 0x10);
 }
 
+// The host answers the read with an error and leaves the flags unwritten:
+// its own flag 0x10 is not seen, and only the check mark is written back.
+TEST_F(Palette, FailedFlagReadStartsFromNoFlags) {
+    host.SetMenuItemFlags(0x10);
+    Controls().failGetMenuItemFlags = true;
+    OpenPalette();
+    EXPECT_EQ(Records().menuItemFlags, 2);
+    host.MenuCommand();
+    EXPECT_EQ(Records().menuItemFlags, 0);
+}
+
+// Memory running out at any allocation while the palette is built: the
+// partly built palette is undone, no keep-loaded request is made, nothing
+// stays allocated, and the exception ends at the host's boundary.
+TEST_F(Palette, ConstructionFailureLeavesNoPaletteAndNoKeepLoadedRequest) {
+    const struct {
+        const char* entry;
+        std::function<GSErrCode(acsim::SimulatedArchicad&)> open;
+    } entries[] = {
+        {"palette message 6", [](auto& h) { return h.PaletteMessage(6); }},
+        {"menu command", [](auto& h) { return h.MenuCommand(); }},
+    };
+    for (const auto& entry : entries) {
+        const int keepLoaded = Records().keepLoadedRequests;
+        std::size_t failing = 1;
+        for (;; ++failing) {
+            const std::size_t blocks = acsim::SimulatedArchicad::LiveAllocations();
+            const std::size_t escaped = Records().escapedExceptions.size();
+            GS::MemoryManager::FailAllocation(failing);
+            const GSErrCode result = entry.open(host);
+            GS::MemoryManager::FailAllocation(0);
+            if (host.HasPalette()) break;
+            SCOPED_TRACE(std::string(entry.entry) + ", allocation " + std::to_string(failing));
+            EXPECT_EQ(result, APIERR_GENERAL);
+            EXPECT_EQ(Records().keepLoadedRequests, keepLoaded);
+            EXPECT_EQ(acsim::SimulatedArchicad::LiveAllocations(), blocks);
+            ASSERT_EQ(Records().escapedExceptions.size(), escaped + 1);
+            EXPECT_EQ(Records().escapedExceptions.back(), std::string(entry.entry) + ": std::bad_alloc");
+        }
+        EXPECT_GT(failing, 1u) << entry.entry << ": no allocation failed";
+        EXPECT_TRUE(host.PaletteVisible()) << entry.entry;
+        EXPECT_EQ(Records().keepLoadedRequests, keepLoaded + 1) << entry.entry;
+        host.ProjectEvent(64);
+    }
+}
+
 // How each message leaves a palette that was absent, hidden or visible.
 TEST_F(Palette, MessagesByState) {
     enum State { kAbsent, kHidden, kVisible };

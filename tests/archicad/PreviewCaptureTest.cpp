@@ -43,6 +43,9 @@ TEST_F(PreviewCapture, SendsTheBytesOfThePngWrittenOverTheExportedTiff) {
     EXPECT_TRUE(save.restZero);
     EXPECT_EQ(fs::u8path(save.path), PreviewFile());
 
+    // The exported TIFF is read, then the PNG is written over it.
+    EXPECT_EQ(Records().fileOpens, (std::vector<acsim::Records::FileOpen>{{save.path, 0, 0, 2}, {save.path, 1, 1, 2}}));
+
     ASSERT_EQ(Records().conversions.size(), 1u);
     const auto& conversion = Records().conversions[0];
     EXPECT_EQ(conversion.sourceType, "image/tiff");
@@ -65,6 +68,32 @@ TEST_F(PreviewCapture, SecondCaptureOverwritesThePreviewAndSendsOnlyTheNewImage)
     EXPECT_NE(first, second);
     EXPECT_EQ(Scripts(), (std::vector<std::string>{MakeArchicadImageEventScript(first),
                                                    MakeArchicadImageEventScript(second)}));
+}
+
+// Notes the memory the host accounts for when the page runs a script.
+struct MeasuringPage : acsim::RecordingBrowserPage {
+    void ExecuteJS(const std::string& script) override {
+        liveBytes = GS::MemoryManager::LiveBytes();
+        RecordingBrowserPage::ExecuteJS(script);
+    }
+    std::size_t liveBytes = 0;
+};
+
+// The add-on's standard containers take their memory from the host as well:
+// while the event script runs, the host accounts at least for the image bytes,
+// the script text and its host string (two bytes a character).
+TEST_F(PreviewCapture, ImageAndScriptAreHeldInTheHostsMemory) {
+    MeasuringPage page;
+    host.SetPage(&page);
+    Controls().drawingWidth = 320;
+    Controls().drawingHeight = 240;
+    const std::size_t before = GS::MemoryManager::LiveBytes();
+    Call("getPreviewImage");
+    host.SetPage(nullptr);
+    ASSERT_EQ(page.Scripts().size(), 1u);
+    const std::size_t image = ReadBytes(PreviewFile()).size();
+    const std::size_t script = page.Scripts()[0].size();
+    EXPECT_GE(page.liveBytes - before, image + script + 2 * script);
 }
 
 // Each failure: one alert with the exact text, no script, no handle kept

@@ -2,6 +2,7 @@
 // keeps the host's function table and context, and forwards the add-on's
 // calls to the host.
 
+#include <cstdarg>
 #include <cstring>
 
 #include "ACAPI/HostInterface.h"
@@ -79,6 +80,12 @@ GSErrCode ACAPI_KeepInMemory(bool keepIn) {
     return Forward([&] { return hostTable.keepInMemory(hostContext, keepIn); });
 }
 
-GSErrCode ACAPI_WriteReport(const GS::UniString& text, bool withAlert) {
-    return Forward([&] { return hostTable.writeReport(hostContext, text.ToCStr().Get(), withAlert); });
+GSErrCode ACAPI_WriteReport(const GS::UniString& format, bool withDialog, ...) {
+    if (!connected) return APIERR_GENERAL;
+    const GS::UniString::CStr utf8Format = format.ToCStr();
+    std::va_list arguments;
+    va_start(arguments, withDialog);
+    const GSErrCode result = hostTable.writeReport(hostContext, utf8Format.Get(), withDialog, arguments);
+    va_end(arguments);
+    return result;
 }

@@ -1,10 +1,12 @@
 #include "acsim/SimulatedArchicad.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 #include <stdexcept>
 
 #include "GSUtils/GSUtils.h"
+#include "RS/RS.h"
 #include "Shell/Shell.h"
 #include "acsim/AddOnLibrary.h"
 #include "acsim/Pictures.h"
@@ -40,6 +42,7 @@ GS::Ref<JS::Base> ToJsValue(const nlohmann::json& value) {
             return array;
         }
         case nlohmann::json::value_t::object: return GS::Ref<JS::Base>(new JS::Object(GS::UniString("")));
+        case nlohmann::json::value_t::discarded: return GS::Ref<JS::Base>();  // EmptyReference()
         default: return GS::Ref<JS::Base>(new JS::Value());
     }
 }
@@ -63,7 +66,32 @@ nlohmann::json ToJson(const GS::Ref<JS::Base>& value) {
     return nlohmann::json::object();
 }
 
+// The host's report call reads its format as printf does, for the directives
+// the add-on can use; any other "%" sequence is kept as it is written.
+std::string FormatReport(const char* format, std::va_list arguments) {
+    std::string text;
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (*p != '%' || p[1] == '\0') {
+            text += *p;
+            continue;
+        }
+        switch (*++p) {
+            case '%': text += '%'; break;
+            case 's': {
+                const char* argument = va_arg(arguments, const char*);
+                text += argument ? argument : "(null)";
+                break;
+            }
+            case 'd': text += std::to_string(va_arg(arguments, int)); break;
+            default: text += '%'; text += *p;
+        }
+    }
+    return text;
+}
+
 }  // namespace
+
+nlohmann::json EmptyReference() { return nlohmann::json(nlohmann::json::value_t::discarded); }
 
 // --- Answers for the file dialogs ---------------------------------------------------
 
@@ -123,8 +151,8 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
         if (keep) ++From(context).records_.keepLoadedRequests;
         return NoError;
     }
-    static GSErrCode WriteReport(API_HostContext context, const char* text, bool alert) {
-        From(context).records_.reports.push_back({text ? text : "", alert});
+    static GSErrCode WriteReport(API_HostContext context, const char* format, bool alert, std::va_list arguments) {
+        From(context).records_.reports.push_back({format ? FormatReport(format, arguments) : "", alert});
         return NoError;
     }
     static GSErrCode CallBySelector(API_HostContext context, UInt32 selector, void* param1, void* param2) {
@@ -137,8 +165,9 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
                 auto* flags = static_cast<GSFlags*>(param2);
                 if (item == nullptr || flags == nullptr || item->menuResID != kTavroMenu || item->itemIndex != 1)
                     return APIERR_GENERAL;
-                if (selector == APISel_GetMenuItemFlags) *flags = host.records_.menuItemFlags;
-                else host.records_.menuItemFlags = *flags;
+                if (selector == APISel_SetMenuItemFlags) host.records_.menuItemFlags = *flags;
+                else if (host.controls_.failGetMenuItemFlags) return APIERR_GENERAL;
+                else *flags = host.records_.menuItemFlags;
                 return NoError;
             }
             case APISel_SaveView: return host.impl_->SaveView(param1, param2);
@@ -221,7 +250,9 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
             if (p == normalPath.end() || *r != *p) return false;
         return true;
     }
-    GSErrCode BeforeOpen(const std::string&, IO::File::OpenMode mode) override {
+    GSErrCode BeforeOpen(const std::string& nativePath, IO::File::OnNotFound onNotFound, IO::File::OpenMode mode,
+                         IO::AccessDeniedTreatment treatment) override {
+        host.records_.fileOpens.push_back({nativePath, onNotFound, mode, treatment});
         const bool writing = mode != IO::File::ReadMode;
         return (writing ? host.controls_.failOpenForWriting : host.controls_.failOpenForReading) ? ErrIO : NoError;
     }
@@ -244,7 +275,17 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
 
     // --- DG::HostSeam -------------------------------------------------------------------
     void BrowserLoadURL(const DG::Browser&, const std::string& url) override { host.page_->LoadURL(url); }
-    void BrowserExecuteJS(const DG::Browser&, const std::string& script) override { host.page_->ExecuteJS(script); }
+    void BrowserExecuteJS(const DG::Browser&, const std::string& script) override {
+        PlantLeak();
+        host.page_->ExecuteJS(script);
+    }
+    void PlantLeak() {
+        switch (host.controls_.plantedLeak) {
+            case Controls::PlantedLeak::kNone: break;
+            case Controls::PlantedLeak::kBlock: host.plantedBlocks_.push_back(GS::MemoryManager::Allocate(1)); break;
+            case Controls::PlantedLeak::kHandle: host.plantedHandles_.push_back(BMAllocateHandle(1, 0, 0)); break;
+        }
+    }
     void BrowserRegisterObject(const DG::Browser&, const JS::Object& object) override {
         std::vector<std::string> functions;
         for (const auto& function : object.GetFunctions()) functions.push_back(Utf8(function->GetName()));
@@ -294,6 +335,7 @@ SimulatedArchicad::SimulatedArchicad(const std::filesystem::path& addOnPath, sim
         std::memcpy(&entry_, entryBytes_.data(), sizeof entry_);
         getExported(&entry_);
         std::memcpy(entryBytes_.data(), &entry_, sizeof entry_);
+        resources_ = RSInitModuleImageCache(reinterpret_cast<const void*>(getExported));
     } catch (...) {
         library_.reset();
         IO::InstallHostSeam(nullptr);
@@ -307,7 +349,10 @@ SimulatedArchicad::SimulatedArchicad(const std::filesystem::path& addOnPath, sim
 
 SimulatedArchicad::~SimulatedArchicad() {
     if (initialized_) Release();
+    RSRemoveModuleImageCache(resources_);
     library_.reset();  // the add-on's module-wide objects go with it
+    for (void* block : plantedBlocks_) GS::MemoryManager::Free(block);
+    for (GSHandle& handle : plantedHandles_) BMKillHandle(&handle);
     IO::InstallHostSeam(nullptr);
     DG::InstallHostSeam(nullptr);
     OSUtils::InstallHostSeam(nullptr);
@@ -361,18 +406,33 @@ GSErrCode SimulatedArchicad::MenuCommand(Int16 menuResID, Int32 itemIndex) {
     return MenuCommandTo(menuResID, menuResID, itemIndex);
 }
 
+template <class Entry>
+GSErrCode SimulatedArchicad::AtBoundary(const std::string& entry, Entry&& call) {
+    try {
+        return call();
+    } catch (const GS::Exception& error) {
+        records_.escapedExceptions.push_back(entry + ": " + error.GetMessage());
+    } catch (const std::exception& error) {
+        records_.escapedExceptions.push_back(entry + ": " + error.what());
+    } catch (...) {
+        records_.escapedExceptions.push_back(entry + ": unknown exception");
+    }
+    return APIERR_GENERAL;
+}
+
 GSErrCode SimulatedArchicad::MenuCommandTo(Int16 handlerMenu, Int16 menuResID, Int32 itemIndex) {
     API_MenuParams params;
     params.menuItemRef.menuResID = menuResID;
     params.menuItemRef.itemIndex = itemIndex;
     for (const auto& [menu, handler] : menuHandlers_)
-        if (menu == handlerMenu) return handler(&params);
+        if (menu == handlerMenu) return AtBoundary("menu command", [&] { return handler(&params); });
     return APIERR_GENERAL;
 }
 
 GSErrCode SimulatedArchicad::PaletteMessage(Int32 message, Int64 param) {
     if (paletteCallback_ == nullptr) return APIERR_GENERAL;
-    return paletteCallback_(palette_->referenceID, message, param);
+    return AtBoundary("palette message " + std::to_string(message),
+                      [&] { return paletteCallback_(palette_->referenceID, message, param); });
 }
 
 bool SimulatedArchicad::QueryPaletteVisible() {
@@ -383,7 +443,7 @@ bool SimulatedArchicad::QueryPaletteVisible() {
 
 GSErrCode SimulatedArchicad::ProjectEvent(Int32 eventCode) {
     if (projectEventHandler_ == nullptr || (projectEventMask_ & eventCode) == 0) return NoError;
-    return projectEventHandler_(eventCode, 0);
+    return AtBoundary("project event " + std::to_string(eventCode), [&] { return projectEventHandler_(eventCode, 0); });
 }
 
 DG::Palette* SimulatedArchicad::FindPalette() const {
@@ -403,23 +463,25 @@ CallResult SimulatedArchicad::CallFunction(const std::string& objectName, const 
                                            const std::optional<nlohmann::json>& argument) {
     DG::Palette* palette = FindPalette();
     DG::Browser* browser = palette ? DG::Simulation::FindBrowser(*palette) : nullptr;
-    if (browser == nullptr) return {std::nullopt, "ReferenceError: " + objectName + " is not defined"};
+    if (browser == nullptr) return {std::nullopt, "ReferenceError: " + objectName + " is not defined", std::nullopt};
     for (const auto& object : browser->GetRegisteredObjects()) {
         if (Utf8(object->GetName()) != objectName) continue;
         for (const auto& function : object->GetFunctions()) {
             if (Utf8(function->GetName()) != functionName) continue;
             try {
                 GS::Ref<JS::Base> parameter = argument ? ToJsValue(*argument) : GS::Ref<JS::Base>();
-                return {ToJson(function->Call(std::move(parameter))), std::nullopt};
+                return {ToJson(function->Call(std::move(parameter))), std::nullopt, std::nullopt};
             } catch (const GS::Exception& error) {
-                return {std::nullopt, std::string("Error: ") + error.GetMessage()};
+                return {std::nullopt, std::string("Error: ") + error.GetMessage(), std::nullopt};
             } catch (const std::exception& error) {
-                return {std::nullopt, std::string("Error: ") + error.what()};
+                return {std::nullopt, std::string("Error: ") + error.what(), error.what()};
+            } catch (...) {
+                return {std::nullopt, "Error", "unknown exception"};
             }
         }
-        return {std::nullopt, "TypeError: " + objectName + "." + functionName + " is not a function"};
+        return {std::nullopt, "TypeError: " + objectName + "." + functionName + " is not a function", std::nullopt};
     }
-    return {std::nullopt, "ReferenceError: " + objectName + " is not defined"};
+    return {std::nullopt, "ReferenceError: " + objectName + " is not defined", std::nullopt};
 }
 
 bool SimulatedArchicad::HasPalette() const { return FindPalette() != nullptr; }

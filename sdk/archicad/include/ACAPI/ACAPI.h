@@ -64,8 +64,11 @@ GSErrCode ACAPI_RegisterPalette(Int32 referenceID, APIPaletteControlCallBackProc
                                 const GS::Guid& guid);
 GSErrCode ACAPI_CatchProjectEvent(GSFlags eventMask, APIProjectEventHandlerProc* handler);
 GSErrCode ACAPI_KeepInMemory(bool keepIn);
-// The text is shown as it is; nothing in it is read as a format directive.
-GSErrCode ACAPI_WriteReport(const GS::UniString& text, bool withAlert);
+// printf-style: the host reads the directives of `format` ("%s" takes a
+// const char* UTF-8 text, "%d" an int, "%%" is a "%") and takes the
+// arguments they name. A text that must appear as it is goes in as the
+// argument of "%s", never as the format.
+GSErrCode ACAPI_WriteReport(const GS::UniString& format, bool withDialog, ...);
 
 // --- Records ------------------------------------------------------------------------
 

@@ -3,6 +3,8 @@
 // record the add-on fills (GetExportedFuncAddrs) and the host's function
 // table it copies (SetImportedFuncAddrs). Both sides include this header.
 
+#include <cstdarg>
+
 #include "ACAPI/ACAPI.h"
 
 using API_HostContext = void*;
@@ -17,7 +19,8 @@ struct API_HostFunctionTable {
                                  GSFlags enableFlags, const GS::Guid* guid);
     GSErrCode (*catchProjectEvent)(API_HostContext, GSFlags eventMask, APIProjectEventHandlerProc* handler);
     GSErrCode (*keepInMemory)(API_HostContext, bool keepIn);
-    GSErrCode (*writeReport)(API_HostContext, const char* utf8Text, bool withAlert);
+    // The arguments of ACAPI_WriteReport after withAlert, for the format's directives.
+    GSErrCode (*writeReport)(API_HostContext, const char* utf8Format, bool withAlert, std::va_list arguments);
     GSErrCode (*callBySelector)(API_HostContext, UInt32 selector, void* param1, void* param2);
     void* reserved[636];
 };

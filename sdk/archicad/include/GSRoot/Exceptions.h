@@ -11,6 +11,10 @@ namespace GS {
 class GSROOT_DLL Exception {
 public:
     explicit Exception(const char* message);
+    // Out of line, like the destructor: the message is GSRoot's memory,
+    // whichever module copies the exception.
+    Exception(const Exception& other);
+    Exception& operator=(const Exception& other);
     virtual ~Exception();
     const char* GetMessage() const noexcept;
 

@@ -88,7 +88,9 @@ class IO_DLL HostSeam {
 public:
     virtual ~HostSeam();
     virtual std::string ToNative(const std::string& pathText) = 0;
-    virtual GSErrCode BeforeOpen(const std::string& nativePath, File::OpenMode mode);
+    // Every File::Open, with the values the file was constructed and opened with.
+    virtual GSErrCode BeforeOpen(const std::string& nativePath, File::OnNotFound onNotFound, File::OpenMode mode,
+                                 AccessDeniedTreatment treatment);
     virtual GSErrCode BeforeRead(const std::string& nativePath);
     virtual void AfterClose(const std::string& nativePath, File::OpenMode mode);
     virtual GSErrCode BeforeContains(const std::string& nativePath);

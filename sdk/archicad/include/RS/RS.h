@@ -16,6 +16,7 @@
 //   DATA <id> "<bytes as text>"
 // In quoted strings \" and \\ stand for " and \.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,14 @@ struct DialogDescription {
 
 RS_DLL bool GetDialogDescription(GSResModule resModule, GSResID resID, DialogDescription* description);
 RS_DLL std::vector<std::string> GetStrings(GSResModule resModule, GSResID resID);
+
+// One resource as its text gives it: the tokens after the id, and the token
+// lines of a block (quoted strings unquoted).
+struct ResourceText {
+    std::vector<std::string> head;
+    std::vector<std::vector<std::string>> lines;
+};
+RS_DLL std::optional<ResourceText> GetResourceText(GSResModule resModule, const std::string& type, Int32 id);
 // Every resource as "<TYPE> <id>", in file order.
 RS_DLL std::vector<std::string> ListResources(GSResModule resModule);
 // Where the module's resources were read from (the .grc file, or on

@@ -4,6 +4,8 @@
 namespace GS {
 
 Exception::Exception(const char* message) : message_(message) {}
+Exception::Exception(const Exception& other) = default;
+Exception& Exception::operator=(const Exception& other) = default;
 Exception::~Exception() = default;
 const char* Exception::GetMessage() const noexcept { return message_.c_str(); }
 

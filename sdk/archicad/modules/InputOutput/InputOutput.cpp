@@ -29,7 +29,9 @@ std::filesystem::path NativePath(const GS::UniString& text) { return std::filesy
 FileSystem fileSystem;
 
 HostSeam::~HostSeam() = default;
-GSErrCode HostSeam::BeforeOpen(const std::string&, File::OpenMode) { return NoError; }
+GSErrCode HostSeam::BeforeOpen(const std::string&, File::OnNotFound, File::OpenMode, AccessDeniedTreatment) {
+    return NoError;
+}
 GSErrCode HostSeam::BeforeRead(const std::string&) { return NoError; }
 void HostSeam::AfterClose(const std::string&, File::OpenMode) {}
 GSErrCode HostSeam::BeforeContains(const std::string&) { return NoError; }
@@ -63,13 +65,13 @@ File::~File() {
     if (file_) std::fclose(file_);
 }
 
-GSErrCode File::Open(OpenMode mode, AccessDeniedTreatment) {
+GSErrCode File::Open(OpenMode mode, AccessDeniedTreatment treatment) {
     if (file_) return ErrIO;
     GS::UniString path;
     location_.ToPath(&path);
     const std::string native = Utf8(path);
     if (seam) {
-        if (const GSErrCode fault = seam->BeforeOpen(native, mode)) return fault;
+        if (const GSErrCode fault = seam->BeforeOpen(native, onNotFound_, mode, treatment)) return fault;
     }
     std::error_code error;
     const bool exists = std::filesystem::is_regular_file(std::filesystem::u8path(native), error);

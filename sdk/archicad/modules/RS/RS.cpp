@@ -99,6 +99,12 @@ std::vector<std::string> GetStrings(GSResModule resModule, GSResID resID) {
     return strings;
 }
 
+std::optional<ResourceText> GetResourceText(GSResModule resModule, const std::string& type, Int32 id) {
+    const Resource* resource = Find(resModule, type, id);
+    if (resource == nullptr) return std::nullopt;
+    return ResourceText{resource->head, resource->lines};
+}
+
 std::vector<std::string> ListResources(GSResModule resModule) {
     std::vector<std::string> list;
     const auto found = modules.find(resModule);

@@ -15,24 +15,34 @@
 //    single steps exist for tests of the entries themselves.
 //  - Host actions: MenuCommand (default 32500, 1), PaletteMessage 1..7 (7 via
 //    QueryPaletteVisible), ProjectEvent (64 releases the palette),
-//    ResizePalette, RequestPaletteClose, CallFunction.
+//    ResizePalette, RequestPaletteClose, CallFunction. An exception that
+//    leaves the add-on's menu handler, palette callback or project event
+//    handler is caught at the host's boundary, recorded in
+//    Records::escapedExceptions ("<entry>: <message>") and answered with
+//    APIERR_GENERAL.
 //  - The browser control drives a BrowserPage (LoadURL, ExecuteJS,
 //    RegisterObject with the function names in order); by default a
 //    RecordingBrowserPage that records everything in order (Page()).
 //  - CallFunction(object, function, argument) calls the registered
 //    JS::Function with a JS value built from JSON: string, number, bool,
-//    null (undefined), array, object (an empty JS::Object); no argument means
-//    an empty reference. It answers the result as JSON (true). The host's own
-//    exceptions (GS::ClassCastException, GS::NullReferenceException) and any
-//    other exception leaving the callback become `exception` in the result,
-//    as a JavaScript exception in the page: the host never crashes.
+//    null (undefined), array, object (an empty JS::Object); no argument, or
+//    EmptyReference() as the argument or as an array item, means an empty
+//    reference. It answers the result as JSON (true). An exception leaving
+//    the callback becomes `exception` in the result ("Error: <message>"), as
+//    a JavaScript exception in the page: the host never crashes. Only the
+//    host's own family (GS::ClassCastException, GS::NullReferenceException)
+//    may do so; any other exception (a standard one escaping a handler) is
+//    a fault of the add-on and is also given as `defect`.
 //  - GetControls() decide the answers: 'SAVE' (default: writes a real TIFF of a
 //    drawing), 'CMPI' (default: real TIFF to PNG), special folder 4 (a real
 //    folder below the drive, or failure), folder creation and file faults,
 //    the marker query, the default browser's answer, and the file dialogs
 //    through a FileDialogAnswerer (default: cancel).
 //  - GetRecords() hold what happened: registrations, keep-loaded requests,
-//    reports (text, alert), shell opens and browser opens (never launched),
+//    reports (text as the host's printf-style report call formats it, see
+//    ACAPI_WriteReport; alert), shell opens and browser opens (never launched),
+//    every IO::File open with its OnNotFound, OpenMode and
+//    AccessDeniedTreatment values,
 //    the file dialogs shown with their settings, saves and conversions,
 //    layout events (begin/resize/end), and the menu item flags.
 //  - Host path texts ("C:/Renderings", "C:\Renderings") given in answers map
@@ -44,7 +54,11 @@
 //  - 'SAVE' and 'CMPI' go through the platform's own image codecs on every
 //    system (Pictures.h).
 //  - LiveAllocations() / LiveHandles() count memory manager blocks and
-//    handles, for checking that a call leaves nothing behind.
+//    handles, for checking that a call leaves nothing behind; the add-on's
+//    operator new allocates from the memory manager too.
+//    GS::MemoryManager::FailAllocation makes one allocation fail.
+//  - AddOnResources() is the host's own resource module on the add-on's
+//    resources (the RS lookups read them as the add-on's code does).
 
 #include <array>
 #include <cstdint>
@@ -105,6 +119,11 @@ DG::FileDialogAnswer Cancel();
 // Confirmed, but the dialog yields an empty location.
 DG::FileDialogAnswer ConfirmEmpty();
 
+// A JSON value CallFunction turns into an empty reference, as argument or as
+// an array item (a JSON null is an undefined value instead). It is nlohmann's
+// discarded value, which no JSON text can produce.
+nlohmann::json EmptyReference();
+
 struct Controls {
     enum class SaveView { kWriteTiff, kFail, kWriteNothing };
     enum class Convert { kReal, kFail, kNoHandle };
@@ -121,6 +140,7 @@ struct Controls {
     // File layer faults.
     std::function<bool(const std::filesystem::path&)> failCreateFolder;
     bool failContains = false;
+    bool failGetMenuItemFlags = false;  // 'GMIF' answers an error and writes nothing
     bool failOpenForReading = false;
     bool failOpenForWriting = false;
     bool failReading = false;
@@ -128,6 +148,12 @@ struct Controls {
 
     bool defaultBrowserAnswer = true;
     FileDialogAnswerer fileDialogs;  // null: every dialog is cancelled
+
+    // Test-only: each script run in the page leaves a memory block or a
+    // handle of the host allocated (until the host goes), to show that the
+    // leak checks around a call can fail.
+    enum class PlantedLeak { kNone, kBlock, kHandle };
+    PlantedLeak plantedLeak = PlantedLeak::kNone;
 };
 
 // --- Records ------------------------------------------------------------------------
@@ -146,6 +172,14 @@ struct Records {
     struct Report {
         std::string text;
         bool alert;
+    };
+    struct FileOpen {
+        std::string path;  // native
+        int onNotFound, openMode, accessDenied;
+        bool operator==(const FileOpen& other) const {
+            return path == other.path && onNotFound == other.onNotFound && openMode == other.openMode &&
+                   accessDenied == other.accessDenied;
+        }
     };
     struct Save {
         Int32 fileTypeID;
@@ -172,6 +206,8 @@ struct Records {
     std::vector<GSFlags> projectEventMasks;
     int keepLoadedRequests = 0;
     std::vector<Report> reports;
+    std::vector<FileOpen> fileOpens;
+    std::vector<std::string> escapedExceptions;  // "<entry>: <message>"
     std::vector<std::string> shellOpens;    // native paths, UTF-8
     std::vector<std::string> browserOpens;  // addresses
     std::vector<DG::FileDialogRequest> dialogs;
@@ -192,6 +228,8 @@ struct Describe {
 struct CallResult {
     std::optional<nlohmann::json> value;   // the callback's result
     std::optional<std::string> exception;  // what the page would see thrown
+    // A standard (or unknown) exception left the callback: its message.
+    std::optional<std::string> defect;
 };
 
 struct Size {
@@ -241,6 +279,7 @@ public:
     const simhost::SimulatedDrive& Drive() const { return drive_; }
     static std::size_t LiveAllocations();
     static std::size_t LiveHandles();
+    GSResModule AddOnResources() const { return resources_; }
 
     Controls& GetControls() { return controls_; }
     const Records& GetRecords() const { return records_; }
@@ -253,6 +292,9 @@ public:
 private:
     friend struct Impl;
     DG::Palette* FindPalette() const;
+    // Calls into the add-on; what escapes is recorded, never passed on.
+    template <class Entry>
+    GSErrCode AtBoundary(const std::string& entry, Entry&& call);
 
     simhost::SimulatedDrive drive_;
     Controls controls_;
@@ -262,6 +304,9 @@ private:
     std::unique_ptr<AddOnLibrary> library_;
     std::unique_ptr<Impl> impl_;
     std::array<std::uint8_t, 120> entryBytes_{};
+    GSResModule resources_ = -1;
+    std::vector<void*> plantedBlocks_;
+    std::vector<GSHandle> plantedHandles_;
     API_EntryRecord entry_{};
     bool initialized_ = false;
 
