@@ -24,6 +24,18 @@ TEST_F(DispatchTest, DefinesTheBridgeObjectThenItsEightFunctions) {
                             "tavroIntegrator.saveRenderingAs", "tavroIntegrator.setRenderingsFolder",
                             "tavroIntegrator.openRenderingsFolder", "tavroIntegrator.openUrlExternalBrowser",
                             "tavroIntegrator.registerAppRequest", "tavroIntegrator.updatePlantAssociations"));
+    // The object exists in the page before any function is put on it.
+    using vwsim::PageEntry;
+    EXPECT_THAT(host.GetRecords().page,
+                ElementsAre(PageEntry::Script("\n\t\t\ttavroIntegrator = {};\n\t"),
+                            PageEntry::Registration("tavroIntegrator.getPreviewImage"),
+                            PageEntry::Registration("tavroIntegrator.saveRenderedImage"),
+                            PageEntry::Registration("tavroIntegrator.saveRenderingAs"),
+                            PageEntry::Registration("tavroIntegrator.setRenderingsFolder"),
+                            PageEntry::Registration("tavroIntegrator.openRenderingsFolder"),
+                            PageEntry::Registration("tavroIntegrator.openUrlExternalBrowser"),
+                            PageEntry::Registration("tavroIntegrator.registerAppRequest"),
+                            PageEntry::Registration("tavroIntegrator.updatePlantAssociations")));
 }
 
 // Which handler a name reaches, seen from what it sends: the preview sends one
@@ -39,12 +51,17 @@ class DispatchByNameTest : public VectorworksHostTest, public ::testing::WithPar
 
 TEST_P(DispatchByNameTest, MatchesTheTextAfterTheFirstDotIgnoringCase) {
     auto& host = OpenPage();
-    host.CallFunction(GetParam().name, {json("x"), json("y"), json("z")});
+    // An address first, so a call that wrongly reached the browser handler
+    // would show as an opened address, not only as a script.
+    host.CallFunction(GetParam().name, {json("https://tavro.ai"), json("y"), json("z")});
     const auto& scripts = host.GetRecords().scripts;
     switch (GetParam().reached) {
         case Reached::kNothing:
             EXPECT_THAT(scripts, IsEmpty());
             EXPECT_THAT(host.GetRecords().viewExports, IsEmpty());
+            EXPECT_THAT(host.GetRecords().fileDialogs, IsEmpty());
+            EXPECT_THAT(host.GetRecords().folderDialogs, IsEmpty());
+            EXPECT_THAT(host.GetRecords().openedAddresses, IsEmpty());
             break;
         case Reached::kPreview:
             ASSERT_THAT(scripts, SizeIs(1));

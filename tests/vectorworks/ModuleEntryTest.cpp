@@ -6,7 +6,9 @@
 namespace vwtest {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 class ModuleEntryTest : public VectorworksHostTest {};
 
@@ -53,10 +55,56 @@ TEST_F(ModuleEntryTest, CreateAndReleaseAnswerByIdentifier) {
         IVWUnknown* object = nullptr;
         EXPECT_EQ(host.CallModuleMain(-4, *id, object), 0);
         ASSERT_NE(object, nullptr);
-        // A release of either extension answers 12, and the object is gone.
+        const IVWUnknown* created = object;
+        // A release of either extension answers 12, and the object is destroyed.
         EXPECT_EQ(host.CallModuleMain(-5, *id, object), 12);
         EXPECT_EQ(object, nullptr);
+        EXPECT_THAT(host.GetRecords().destroyedObjects, Contains(created));
     }
+}
+
+TEST_F(ModuleEntryTest, DestroyedMenuGivesUpItsEventSink) {
+    auto& host = Host();
+    IVWUnknown* object = nullptr;
+    ASSERT_EQ(host.CallModuleMain(-4, *host.MenuExtensionId(), object), 0);
+    IEventSink* sink = static_cast<IExtensionMenu*>(object)->QueryEventSink(IID_MenuEventSink);
+    ASSERT_NE(sink, nullptr);
+    EXPECT_EQ(host.CallModuleMain(-5, *host.MenuExtensionId(), object), 12);
+    // The destroyed extension gave up the sink it kept: the host's
+    // reference is the last one left.
+    EXPECT_EQ(sink->AddRef(), 2);
+    EXPECT_EQ(sink->Release(), 1);
+    EXPECT_EQ(sink->Release(), 0);
+}
+
+TEST_F(ModuleEntryTest, MenuLosesItsLastReferenceWhenTheHostLetsGo) {
+    auto& host = Host();
+    host.RunMenuCommand();  // the host now holds the menu and its event sink
+    const IVWUnknown* menu = host.MenuExtension();
+    host.ReleaseMenuExtension();
+    // The sink it kept does not hold the extension's count above zero.
+    EXPECT_THAT(host.GetRecords().lastReferenceNotices, ElementsAre(menu));
+    EXPECT_THAT(host.GetRecords().destroyedObjects, ElementsAre(menu));
+    EXPECT_EQ(host.OverReleases(), 0);
+}
+
+TEST_F(ModuleEntryTest, HostWithoutServiceTableOrMainInterfaceCrashesNothing) {
+    auto& host = Host();
+    host.RunMenuCommand();
+    host.ClearRecords();
+    host.WithholdMainInterface();
+    IVWUnknown* none = nullptr;
+    EXPECT_EQ(host.CallModuleMain(0, VWIID{}, none), 0);
+    // The cached interface from the earlier binding is gone, not stale.
+    EXPECT_EQ(host.MainInterfaceReferences(), 1);
+    host.RunMenuCommand();
+    EXPECT_THAT(host.GetRecords().shownPalettes, IsEmpty());
+    host.WithholdServiceTable();
+    // Registering needs the service table: answered as a failed registration.
+    EXPECT_EQ(host.CallModuleMain(-3, VWIID{}, none), 12);
+    EXPECT_THAT(host.GetRecords().extensions, ElementsAre(::testing::_, ::testing::_));
+    host.WithholdServiceTable(false);
+    host.WithholdMainInterface(false);
 }
 
 TEST_F(ModuleEntryTest, UnknownIdentifierOrForeignObjectIsLeftAlone) {
@@ -71,6 +119,7 @@ TEST_F(ModuleEntryTest, UnknownIdentifierOrForeignObjectIsLeftAlone) {
         EXPECT_EQ(host.CallModuleMain(-5, *id, object), 12);
         EXPECT_EQ(object, &foreign);
     }
+    EXPECT_THAT(host.GetRecords().destroyedObjects, IsEmpty());
 }
 
 TEST_F(ModuleEntryTest, MenuReportsItsDefinition) {
@@ -122,6 +171,15 @@ TEST_F(ModuleEntryTest, DeinitReleasesTheCachedMainInterfaceOnce) {
     host.CallModuleDeinit();
     EXPECT_EQ(host.MainInterfaceReferences(), 1);
     EXPECT_EQ(host.OverReleases(), 0);
+}
+
+TEST_F(ModuleEntryTest, DeinitClearsTheCachedServiceTable) {
+    auto& host = Host();
+    IEventSink* provider = host.PaletteExtension()->QueryEventSink(IID_WebJavaScriptProvider);
+    host.CallModuleDeinit();
+    // After deinit the plug-in no longer reaches the host through its tables.
+    EXPECT_EQ(provider->Release(), 0);
+    EXPECT_THAT(host.GetRecords().lastReferenceNotices, IsEmpty());
 }
 
 }  // namespace

@@ -74,7 +74,15 @@ TEST_F(PreviewCaptureTest, ExportThatWritesNothingSendsTheEarlierImage) {
     EXPECT_THAT(Scripts(), ElementsAre(ImageEventScript({1, 2, 3}), ImageEventScript({1, 2, 3})));
 }
 
-enum class Break { kExistsQuery, kCreate, kNoFolderObject, kNoFileObject, kExportWritesNothing };
+enum class Break {
+    kExistsQuery,
+    kCreate,
+    kNoFolderObject,
+    kNoFileObject,
+    kExportWritesNothing,
+    kExistsThrows,
+    kNoMainInterface
+};
 
 struct FailureCase {
     const char* name;
@@ -92,6 +100,8 @@ TEST_P(PreviewFailureTest, SendsOneDomainError) {
         case Break::kNoFolderObject: host.FailObjectCreation(vwsim::ObjectKind::kFolderIdentifier); break;
         case Break::kNoFileObject: host.FailObjectCreation(vwsim::ObjectKind::kFileIdentifier); break;
         case Break::kExportWritesNothing: host.SetViewExporter([](const fs::path&) { return 1; }); break;
+        case Break::kExistsThrows: host.ThrowFromExistsQuery(CacheFolder()); break;
+        case Break::kNoMainInterface: WithholdMainInterface(); break;
     }
     Call("getPreviewImage");
     EXPECT_THAT(Scripts(), ElementsAre(DomainErrorScript(GetParam().errorText)));
@@ -110,7 +120,12 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"NoFileIdentifier", Break::kNoFileObject,
                     "attempt preview resync error: Error creating a file identifier., location: 1103"},
         FailureCase{"NoPreviewFile", Break::kExportWritesNothing,
-                    "attempt preview resync error: Error reading image from disk., location: 256"}),
+                    "attempt preview resync error: Error reading image from disk., location: 256"},
+        // any other standard exception: here the host runs out of memory
+        FailureCase{"HostOutOfMemory", Break::kExistsThrows,
+                    "attempt preview resync error: std::bad_alloc, location: error location unknown"},
+        FailureCase{"NoMainInterface", Break::kNoMainInterface,
+                    "attempt preview resync error: Error reaching the Vectorworks host., location: 1104"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -142,6 +142,7 @@ TEST_F(RenderingCommandsTest, SaveAsOffersTheWholeNameInTheDefaultFolder) {
     EXPECT_EQ(dialog.defaultFolder, HostText(RenderingsFolder()));
     EXPECT_TRUE(IsRenderingName(dialog.defaultFileName, name)) << dialog.defaultFileName;
     // Cancelled: nothing written, and no script even though the default was used.
+    EXPECT_TRUE(fs::is_directory(RenderingsFolder()));
     EXPECT_THAT(FileNames(RenderingsFolder()), IsEmpty());
     EXPECT_THAT(Scripts(), IsEmpty());
 }
@@ -162,12 +163,19 @@ struct SaveAsFailure {
     const char* data;
     const char* chosen;
     const char* errorText;
+    Break what = Break::kNone;
 };
 
 class SaveAsFailureTest : public RenderingCommandsTest, public ::testing::WithParamInterface<SaveAsFailure> {};
 
 TEST_P(SaveAsFailureTest, ReportsOneDomainError) {
-    OpenPage();
+    auto& host = OpenPage();
+    switch (GetParam().what) {
+        case Break::kExistsQuery: host.FailExistsQuery(RenderingsFolder(), 2); break;
+        case Break::kCreate: host.FailCreate(RenderingsFolder(), 2); break;
+        case Break::kNoFolderObject: host.FailObjectCreation(vwsim::ObjectKind::kFolderIdentifier); break;
+        default: break;
+    }
     fs::create_directories(OnDrive("Out"));
     dialogs_.Push(vwsim::DialogAnswer::Confirm(GetParam().chosen));
     Call("saveRenderingAs", {json(GetParam().data), json(""), json("x")});
@@ -181,7 +189,23 @@ INSTANTIATE_TEST_SUITE_P(
                                     "save selected render error: Error writing image file to disk., location: 48"},
                       SaveAsFailure{"BadBase64", "data:image/jpeg;base64,QUJD", "C:/Out/x.jpeg",
                                     "save selected render error: attempt to decode a value not in base64 char set, "
-                                    "location: error location unknown"}),
+                                    "location: error location unknown"},
+                      SaveAsFailure{"DataNotUtf8", "a\xff", "C:/Out/x.jpeg",
+                                    "save selected render error: [json.exception.type_error.316] invalid UTF-8 byte "
+                                    "at index 1: 0xFF, location: error location unknown"},
+                      // the default folder the dialog would start in
+                      SaveAsFailure{"ExistsQueryFails", kAbcBase64, "C:/Out/x.jpeg",
+                                    "save selected render error: Error while checking if directory exists on drive., "
+                                    "location: 71",
+                                    Break::kExistsQuery},
+                      SaveAsFailure{"CreateFails", kAbcBase64, "C:/Out/x.jpeg",
+                                    "save selected render error: Error while creating default directory on drive., "
+                                    "location: 76",
+                                    Break::kCreate},
+                      SaveAsFailure{"NoFolderIdentifier", kAbcBase64, "C:/Out/x.jpeg",
+                                    "save selected render error: Error finding the default renderings folder., "
+                                    "location: 1001",
+                                    Break::kNoFolderObject}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- setRenderingsFolder ------------------------------------------------------------
@@ -256,14 +280,31 @@ TEST_F(RenderingCommandsTest, ShowFolderOpensTheHostDialogAndNothingElse) {
     EXPECT_THAT(host.GetRecords().openedAddresses, IsEmpty());
 }
 
-TEST_F(RenderingCommandsTest, ShowFolderReportsAFailingDefaultFolder) {
+struct ShowFolderFailure {
+    const char* name;
+    Break what;
+    const char* errorText;
+};
+
+class ShowFolderFailureTest : public RenderingCommandsTest, public ::testing::WithParamInterface<ShowFolderFailure> {};
+
+TEST_P(ShowFolderFailureTest, ReportsAFailingDefaultFolder) {
     auto& host = OpenPage();
-    host.FailCreate(RenderingsFolder(), 9);
+    if (GetParam().what == Break::kExistsQuery) host.FailExistsQuery(RenderingsFolder(), 9);
+    if (GetParam().what == Break::kCreate) host.FailCreate(RenderingsFolder(), 9);
     Call("openRenderingsFolder", {json("")});
-    EXPECT_THAT(Scripts(), ElementsAre(DomainErrorScript(
-                               "open folder path error: Error while creating default directory on drive., location: 76")));
+    EXPECT_THAT(Scripts(), ElementsAre(DomainErrorScript(GetParam().errorText)));
     EXPECT_THAT(host.GetRecords().fileDialogs, IsEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ShowFolderFailureTest,
+    ::testing::Values(
+        ShowFolderFailure{"ExistsQueryFails", Break::kExistsQuery,
+                          "open folder path error: Error while checking if directory exists on drive., location: 71"},
+        ShowFolderFailure{"CreateFails", Break::kCreate,
+                          "open folder path error: Error while creating default directory on drive., location: 76"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Dialogs the host cannot make ------------------------------------------------
 
@@ -356,6 +397,31 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"Number", json(5), nullptr},
         AddressCase{"Array", json::array({"https://tavro.ai"}), nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A value that is not a string reads as the empty text, seen where the text
+// shows: the rendering's name in its file name.
+struct NameArgument {
+    const char* name;
+    json argument;
+};
+
+class NonStringNameTest : public RenderingCommandsTest, public ::testing::WithParamInterface<NameArgument> {};
+
+TEST_P(NonStringNameTest, ReadsAsTheEmptyName) {
+    OpenPage();
+    Call("saveRenderedImage", {json(kAbcBase64), json(""), GetParam().argument});
+    const auto names = FileNames(RenderingsFolder());
+    ASSERT_THAT(names, SizeIs(1));
+    EXPECT_TRUE(IsRenderingName(names[0], "")) << names[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, NonStringNameTest,
+                         ::testing::Values(NameArgument{"Null", json(nullptr)},  // not "ul"
+                                           NameArgument{"Number", json(5)},
+                                           NameArgument{"Bool", json(true)},
+                                           NameArgument{"Array", json::array({"Kitchen"})},
+                                           NameArgument{"Object", json{{"name", "Kitchen"}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace vwtest

@@ -67,6 +67,17 @@ void PrintTo(const Row& row, std::ostream* out) {
     *out << row.name;
 }
 
+}  // namespace vwtest
+
+namespace vwsim {
+inline void PrintTo(const PageEntry& entry, std::ostream* out) {
+    *out << (entry.kind == PageEntry::Kind::kScript ? "script " : "registration ")
+         << ::testing::PrintToString(entry.text);
+}
+}  // namespace vwsim
+
+namespace vwtest {
+
 inline std::string RenderDirectoryScript(const std::string& value) {
     return "localStorage.setItem('renderDirectory', '" + value + "');";
 }
@@ -125,8 +136,18 @@ protected:
         EXPECT_TRUE(host.LiveObjects().empty()) << "still held: " << host.LiveObjects().size() << " host objects, first "
                                                 << (host.LiveObjects().empty() ? "" : host.LiveObjects()[0].kind);
         EXPECT_EQ(host.OverReleases(), 0);
-        // The host's own reference and the framework's cached one.
-        EXPECT_EQ(host.MainInterfaceReferences(), 2);
+        // The host's own reference and the framework's cached one, unless withheld.
+        EXPECT_EQ(host.MainInterfaceReferences(), mainInterfaceWithheld_ ? 1 : 2);
+    }
+
+    // The host hands out no main interface from now on; an entry call makes
+    // the plug-in bind again, as the host's next entry call would.
+    void WithholdMainInterface() {
+        auto& host = Host();
+        host.WithholdMainInterface();
+        IVWUnknown* none = nullptr;
+        host.CallModuleMain(0, VWIID{}, none);
+        mainInterfaceWithheld_ = true;
     }
 
     const std::vector<std::string>& Scripts() { return Host().GetRecords().scripts; }
@@ -154,6 +175,7 @@ private:
 
     fs::path root_;
     std::unique_ptr<vwsim::SimulatedVectorworks> host_;
+    bool mainInterfaceWithheld_ = false;
 };
 
 }  // namespace vwtest

@@ -34,8 +34,10 @@ VWFC::PluginSupport::VWMenu_EventSink* CExtTavroMenu::CreateMenuEventSink(IVWUnk
 }
 
 void CMenuTavro_EventSink::DoInterface() {
-    // Every choice asks again; the host brings an open palette forward.
-    VWFC::SDK()->ShowWebPalette(kPaletteExtensionId, true, MenuContext());
+    // Every choice asks again; the host brings an open palette forward. A
+    // host that gave no main interface cannot show anything, and the command
+    // has nobody to report to.
+    if (ISDK* sdk = VWFC::SDK()) sdk->ShowWebPalette(kPaletteExtensionId, true, MenuContext());
 }
 
 }  // namespace WebPalette

@@ -18,6 +18,8 @@ using WebPalette::kPaletteExtensionId;
 
 Sint32 RegisterExtensions(void* moduleInfo) {
     IVWServiceTable* services = VWFC::Services();
+    // A host that gave no service table cannot take registrations.
+    if (services == nullptr) return kModuleResult_Failed;
     services->RegisterExtension(moduleInfo, kMenuExtensionId, IID_ExtensionMenu, true);
     services->RegisterExtension(moduleInfo, kPaletteExtensionId, IID_ExtensionWebPalette, true);
     return kModuleResult_Done;

@@ -26,7 +26,7 @@ ViewExportOptions PreviewExportOptions() {
 
 void GetPreviewImage(const CPaletteJSProvider& provider) {
     provider.RunHandler(tavro::kPreviewContext, [&] {
-        if (!VWFC::SDK()->IsViewCaptureAllowed()) return;
+        if (!HostSDK().IsViewCaptureAllowed()) return;
 
         VectorworksStore store;
         const std::optional<FolderRef> cache = tavro::EnsureStoreFolder(store, tavro::kCachePath);
@@ -36,7 +36,7 @@ void GetPreviewImage(const CPaletteJSProvider& provider) {
         VCOMPtr<IFileIdentifier> file = MakeFileIdentifier();
         file->Set(cache->Get(), fileName);
         // Whether the export worked shows only in whether the file opens.
-        VWFC::SDK()->ExportViewImage(file.Get(), PreviewExportOptions());
+        HostSDK().ExportViewImage(file.Get(), PreviewExportOptions());
 
         const auto image = tavro::ReadWholeFile(FileFullPath(*file));
         if (!image) throw TavroException(kReadImageFailed, kReadImageFailedLine);

@@ -105,7 +105,7 @@ void OpenUrlExternalBrowser(const CPaletteJSProvider& provider, const Arguments&
         RequireArguments(arguments, 1);
         const std::string address = ReadArgumentText(arguments[kPath]);
         if (!tavro::IsBrowserAddress(address)) throw TavroException(tavro::kAddressNotAllowed, kAddressNotAllowedLine);
-        VWFC::SDK()->OpenURLInDefaultBrowser(TXString(address));
+        HostSDK().OpenURLInDefaultBrowser(TXString(address));
     });
 }
 

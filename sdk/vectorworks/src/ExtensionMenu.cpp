@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "vwsdk/VWFC.h"
 
 namespace VWFC::PluginSupport {
@@ -17,11 +19,19 @@ VWExtensionMenu::VWExtensionMenu(CallBackPtr /*callback*/, const SMenuDef& defin
       fHelpText(Load(definition.helpText)),
       fChunkText(definition.chunkText) {}
 
-VWExtensionMenu::~VWExtensionMenu() {
-    if (fEventSink != nullptr) {
-        // The sink's reference on this extension ends with the extension.
-        fEventSink->ForgetParent();
-        fEventSink->Release();
+// Destroyed before its count reached zero (a release request out of turn):
+// the cached sink still goes.
+VWExtensionMenu::~VWExtensionMenu() { DropEventSink(); }
+
+void VWExtensionMenu::OnRefCountZero() {
+    DropEventSink();
+    VCOMImmediateImpl::OnRefCountZero();
+}
+
+void VWExtensionMenu::DropEventSink() {
+    if (VWMenu_EventSink* sink = std::exchange(fEventSink, nullptr)) {
+        sink->ForgetParent();
+        sink->Release();
     }
 }
 
@@ -52,10 +62,7 @@ TXString VWExtensionMenu::GetChunkText(Sint32 /*chunkIndex*/) { return fChunkTex
 
 // --- VWMenu_EventSink --------------------------------------------------------
 
-VWMenu_EventSink::VWMenu_EventSink(IVWUnknown* parent) {
-    fParent = parent;
-    if (fParent != nullptr) fParent->AddRef();
-}
+VWMenu_EventSink::VWMenu_EventSink(IVWUnknown* parent) : fExtension(parent) {}
 
 Sint32 VWMenu_EventSink::HandleMessage(Sint32 message, void* context) {
     if (message == kMenuMessageDoCommand) {

@@ -14,6 +14,8 @@ ISDK* gSDK = nullptr;
 namespace PluginSupport {
 
 void BindModule(CallBackPtr callback) {
+    // Nothing from an earlier binding survives, so a host that now withholds
+    // something leaves that pointer null rather than stale.
     UnbindModule();
     if (callback == nullptr) return;
     gServices = callback->GetServiceTable(kModuleVersion);
@@ -29,6 +31,9 @@ void UnbindModule() {
         gSDK->Release();
         gSDK = nullptr;
     }
+    // The service table and the callback are the host's, not counted.
+    gServices = nullptr;
+    gCallback = nullptr;
 }
 
 }  // namespace PluginSupport
@@ -39,6 +44,10 @@ ISDK* SDK() { return gSDK; }
 
 void NotifyLastReferenceGone(IVWUnknown* object) {
     if (gServices != nullptr) gServices->LastReferenceGone(object);
+}
+
+void NotifyDestroyed(IVWUnknown* object) {
+    if (gServices != nullptr) gServices->ObjectDestroyed(object);
 }
 
 }  // namespace VWFC

@@ -74,6 +74,7 @@ struct SimulatedVectorworks::Impl : IVWHostCallback, IVWServiceTable {
     Sint32 RegisterExtension(void* moduleInfo, const VWIID& extension, const VWIID& category, bool enabled) override;
     void LastReferenceGone(IVWUnknown* object) override;
     Sint32 BindMemoryPartition(const char* name) override;
+    void ObjectDestroyed(IVWUnknown* object) override;
 
     // What the host's objects ask of the host.
     bool CreationFails(ObjectKind kind) const;

@@ -42,14 +42,18 @@ SimulatedVectorworks::Impl::Impl(SimulatedVectorworks& owner, const std::filesys
 
 SimulatedVectorworks::Impl::~Impl() = default;
 
-IVWServiceTable* SimulatedVectorworks::Impl::GetServiceTable(Sint32 /*moduleVersion*/) { return this; }
+IVWServiceTable* SimulatedVectorworks::Impl::GetServiceTable(Sint32 /*moduleVersion*/) {
+    return host.withholdServiceTable_ ? nullptr : this;
+}
 
 Sint32 SimulatedVectorworks::Impl::MakeObject(const VWIID& iid, IVWUnknown** outObject) {
     if (outObject == nullptr) return kFailed;
     *outObject = nullptr;
     if (iid == IID_VectorworksSDK) {
-        sdk->AddRef();
-        *outObject = sdk;
+        if (!host.withholdMainInterface_) {
+            sdk->AddRef();
+            *outObject = sdk;
+        }
     } else if (iid == IID_FolderIdentifier) {
         if (!CreationFails(ObjectKind::kFolderIdentifier)) *outObject = NewFolder({});
     } else if (iid == IID_FileIdentifier) {
@@ -70,6 +74,10 @@ Sint32 SimulatedVectorworks::Impl::RegisterExtension(void* /*moduleInfo*/, const
 
 void SimulatedVectorworks::Impl::LastReferenceGone(IVWUnknown* object) {
     host.records_.lastReferenceNotices.push_back(object);
+}
+
+void SimulatedVectorworks::Impl::ObjectDestroyed(IVWUnknown* object) {
+    host.records_.destroyedObjects.push_back(object);
 }
 
 Sint32 SimulatedVectorworks::Impl::BindMemoryPartition(const char* name) {
@@ -111,11 +119,13 @@ IVWUnknown* SimulatedVectorworks::Impl::NewFolder(std::filesystem::path path) {
 
 void SimulatedVectorworks::Impl::RunScript(const std::string& script) {
     host.records_.scripts.push_back(script);
+    host.records_.page.push_back(PageEntry::Script(script));
     if (host.webView_ != nullptr) host.webView_->RunScript(script);
 }
 
 void SimulatedVectorworks::Impl::RegisterFunction(const std::string& fullName) {
     host.records_.registeredFunctions.push_back(fullName);
+    host.records_.page.push_back(PageEntry::Registration(fullName));
     if (host.webView_ != nullptr) host.webView_->RegisterFunction(fullName);
 }
 
@@ -148,16 +158,24 @@ SimulatedVectorworks::SimulatedVectorworks(const std::filesystem::path& pluginPa
 
 SimulatedVectorworks::~SimulatedVectorworks() {
     if (provider_ != nullptr) provider_->Release();
-    if (menuSink_ != nullptr) menuSink_->Release();
     if (paletteObject_ != nullptr) {
         paletteObject_->Release();
         CallModuleMain(kModuleAction_Release, *PaletteExtensionId(), paletteObject_);
     }
+    ReleaseMenuExtension();
+    impl_->moduleDeinit();
+}
+
+void SimulatedVectorworks::ReleaseMenuExtension() {
+    if (menuSink_ != nullptr) {
+        menuSink_->Release();
+        menuSink_ = nullptr;
+    }
     if (menuObject_ != nullptr) {
         menuObject_->Release();
         CallModuleMain(kModuleAction_Release, *MenuExtensionId(), menuObject_);
+        menuObject_ = nullptr;
     }
-    impl_->moduleDeinit();
 }
 
 Sint32 SimulatedVectorworks::CallModuleMain(Sint32 action, const VWIID& iid, IVWUnknown*& object) {

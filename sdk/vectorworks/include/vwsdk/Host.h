@@ -17,6 +17,8 @@ public:
     virtual void LastReferenceGone(IVWUnknown* object) = 0;
     // The host memory partition host strings come from; 0 = bound.
     virtual Sint32 BindMemoryPartition(const char* name) = 0;
+    // A host-owned plug-in object was destroyed (after a release request).
+    virtual void ObjectDestroyed(IVWUnknown* object) = 0;
 
 protected:
     ~IVWServiceTable() = default;

@@ -19,6 +19,8 @@ public:
 namespace VWFC {
 // Tells the host that a host-owned plug-in object lost its last reference.
 void NotifyLastReferenceGone(IVWUnknown* object);
+// Tells the host that a host-owned plug-in object is being destroyed.
+void NotifyDestroyed(IVWUnknown* object);
 }  // namespace VWFC
 
 // For objects the host owns and destroys itself (extensions and what they
@@ -27,6 +29,9 @@ void NotifyLastReferenceGone(IVWUnknown* object);
 template <class Interface>
 class VCOMImmediateImpl : public Interface {
 public:
+    // The host owns the object, so it learns when the object is really gone.
+    ~VCOMImmediateImpl() override { VWFC::NotifyDestroyed(this); }
+
     Sint32 AddRef() override { return ++fRefCnt; }
 
     Sint32 Release() override {

@@ -69,7 +69,8 @@ struct SMenuChunkDef {
 class VWMenu_EventSink;
 
 // Reports the record's texts (read once, at construction), creates the event
-// sink on the host's first query and keeps it until the extension goes.
+// sink on the host's first query and keeps it until the extension's last
+// reference is released.
 class VWExtensionMenu : public VCOMImmediateImpl<IExtensionMenu> {
 public:
     VWExtensionMenu(CallBackPtr callback, const SMenuDef& definition, const SMenuChunkDef* chunks,
@@ -86,7 +87,13 @@ public:
 
     virtual VWMenu_EventSink* CreateMenuEventSink(IVWUnknown* parent) = 0;
 
+protected:
+    // Lets go of the cached sink, then does the template's work.
+    void OnRefCountZero() override;
+
 private:
+    void DropEventSink();
+
     const SMenuDef& fDefinition;
     TXString fTitle;
     TXString fCategory;
@@ -95,8 +102,11 @@ private:
     VWMenu_EventSink* fEventSink = nullptr;  // one reference, held by the extension
 };
 
-// Holds a counted reference to its extension; runs the command when the
-// host sends the do-command message.
+// Knows its extension; runs the command when the host sends the do-command
+// message. The extension owns the sink, so the sink's pointer back to it is
+// not counted: a counted one would keep the extension's count above zero for
+// as long as the extension keeps the sink, and its last reference would never
+// go.
 class VWMenu_EventSink : public VCOMImpl<IMenuEventSink> {
 public:
     explicit VWMenu_EventSink(IVWUnknown* parent);
@@ -109,13 +119,17 @@ public:
 protected:
     // The context of the message being handled; show-palette passes it on.
     void* MenuContext() const { return fMenuContext; }
+    // Null once the extension let go of the sink.
+    IVWUnknown* Extension() const { return fExtension; }
 
 private:
     friend class VWExtensionMenu;
     void SetUniversalName(const TXString& name) { fUniversalName = name; }
-    // The extension is being destroyed: its reference goes with it.
-    void ForgetParent() { fParent = nullptr; }
+    // The extension lets go of the sink; a host still holding the sink must
+    // not reach the extension through it.
+    void ForgetParent() { fExtension = nullptr; }
 
+    IVWUnknown* fExtension = nullptr;  // borrowed from the owning extension
     TXString fUniversalName;
     void* fMenuContext = nullptr;
 };

@@ -28,6 +28,12 @@
 // base folder for folder specifier 3 with the user flag is a real directory
 // given at construction.
 //
+// Page log. Records::page lists, in the order the page saw them, every
+// script run in it (from the definition context and from the script runner)
+// and every function registered, so a test can check that one came before
+// the other. Records::scripts and Records::registeredFunctions hold the same
+// texts, each kind on its own.
+//
 // Host objects. Every object the host makes (main SDK interface, folder and
 // file identifiers, dialogs) is counted; LiveObjects() lists those still
 // referenced, so a test can show the plug-in holds none after a call.
@@ -131,6 +137,17 @@ struct ViewExportRecord {
     ViewExportOptions options;
 };
 
+// One step of the page log: a script run in the page or a function registered.
+struct PageEntry {
+    enum class Kind { kScript, kRegistration };
+    Kind kind = Kind::kScript;
+    std::string text;  // the script, or the function's full dotted name
+
+    static PageEntry Script(std::string text) { return {Kind::kScript, std::move(text)}; }
+    static PageEntry Registration(std::string text) { return {Kind::kRegistration, std::move(text)}; }
+    friend bool operator==(const PageEntry& a, const PageEntry& b) { return a.kind == b.kind && a.text == b.text; }
+};
+
 struct Records {
     std::vector<RegisteredExtension> extensions;
     std::vector<std::string> memoryPartitions;  // one per module binding
@@ -143,6 +160,10 @@ struct Records {
     std::vector<FileDialogRecord> fileDialogs;
     std::vector<FolderDialogRecord> folderDialogs;
     std::vector<const IVWUnknown*> lastReferenceNotices;
+    // Plug-in objects the host owns (extensions and what they hold) that were
+    // destroyed, in order; only the addresses are kept.
+    std::vector<const IVWUnknown*> destroyedObjects;
+    std::vector<PageEntry> page;  // scripts and registrations, interleaved in order
 };
 
 struct LiveObject {
@@ -173,6 +194,10 @@ public:
     // plugin_module_deinit out of turn (the destructor calls it again).
     void CallModuleDeinit();
     void RunMenuCommand();
+    // The host is done with the menu: it lets go of the event sink and of its
+    // menu reference, then sends the release request (-5). The destructor
+    // does the same unless this ran.
+    void ReleaseMenuExtension();
     // Both learnt from the registrations (-3); null when not registered.
     const VWIID* MenuExtensionId() const;
     const VWIID* PaletteExtensionId() const;
@@ -208,6 +233,11 @@ public:
     void ThrowFromExistsQuery(const std::filesystem::path& folder);
     // The host makes no object of that kind (true) or again does (false).
     void FailObjectCreation(ObjectKind kind, bool fail = true);
+    // As a broken host might: from the plug-in's next entry call on, the host
+    // hands out no main SDK interface, or no service table at all (which
+    // withholds the main interface too). false lifts it.
+    void WithholdMainInterface(bool withhold = true) { withholdMainInterface_ = withhold; }
+    void WithholdServiceTable(bool withhold = true) { withholdServiceTable_ = withhold; }
 
     // --- Records
     const Records& GetRecords() const { return records_; }
@@ -241,6 +271,8 @@ private:
     std::map<std::string, bool> existsThrows_;
     std::map<std::string, bool> existsAnswers_;
     std::map<ObjectKind, bool> creationFailures_;
+    bool withholdMainInterface_ = false;
+    bool withholdServiceTable_ = false;
     Records records_;
 
     IVWUnknown* menuObject_ = nullptr;
