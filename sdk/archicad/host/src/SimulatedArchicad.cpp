@@ -8,7 +8,7 @@
 #include "GSUtils/GSUtils.h"
 #include "RS/RS.h"
 #include "Shell/Shell.h"
-#include "acsim/AddOnLibrary.h"
+#include "simhost/LoadedLibrary.h"
 #include "acsim/Pictures.h"
 #include "tavro/Utf.h"
 
@@ -327,7 +327,7 @@ SimulatedArchicad::SimulatedArchicad(const std::filesystem::path& addOnPath, sim
     OSUtils::InstallHostSeam(impl_.get());
     Shell::InstallHostSeam(impl_.get());
     try {
-        library_ = std::make_unique<AddOnLibrary>(addOnPath);
+        library_ = std::make_unique<simhost::LoadedLibrary>(addOnPath);
         auto* getExported = reinterpret_cast<GetExportedFuncAddrsProc*>(library_->Symbol("GetExportedFuncAddrs"));
         if (getExported == nullptr || library_->Symbol("SetImportedFuncAddrs") == nullptr)
             throw std::runtime_error("the add-on lacks its exports");

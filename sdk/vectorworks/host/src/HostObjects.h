@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "PluginLibrary.h"
+#include "simhost/LoadedLibrary.h"
 #include "vwsim/SimulatedVectorworks.h"
 
 namespace vwsim {
@@ -93,7 +93,7 @@ struct SimulatedVectorworks::Impl : IVWHostCallback, IVWServiceTable {
 
     SimulatedVectorworks& host;
     ObjectLedger ledger;
-    detail::PluginLibrary library;
+    simhost::LoadedLibrary library;
     PluginModuleMainFn moduleMain = nullptr;
     PluginModuleVerFn moduleVer = nullptr;
     PluginModuleDeinitFn moduleDeinit = nullptr;

@@ -13,8 +13,8 @@ constexpr Sint32 kDone = 0;
 constexpr Sint32 kFailed = -1;
 
 template <class Fn>
-Fn FindEntry(const detail::PluginLibrary& library, const char* name) {
-    void* symbol = library.Find(name);
+Fn FindEntry(const simhost::LoadedLibrary& library, const char* name) {
+    void* symbol = library.Symbol(name);
     if (symbol == nullptr) throw std::runtime_error(std::string("the plug-in does not export ") + name);
     return reinterpret_cast<Fn>(symbol);
 }

@@ -73,6 +73,7 @@
 
 #include "ACAPI/HostInterface.h"
 #include "DG/DG.h"
+#include "simhost/LoadedLibrary.h"
 #include "simhost/SimulatedDrive.h"
 
 namespace acsim {
@@ -237,7 +238,6 @@ struct Size {
     bool operator==(const Size& other) const { return width == other.width && height == other.height; }
 };
 
-class AddOnLibrary;
 
 class SimulatedArchicad {
 public:
@@ -301,7 +301,7 @@ private:
     Records records_;
     RecordingBrowserPage recordingPage_;
     BrowserPage* page_ = &recordingPage_;
-    std::unique_ptr<AddOnLibrary> library_;
+    std::unique_ptr<simhost::LoadedLibrary> library_;
     std::unique_ptr<Impl> impl_;
     std::array<std::uint8_t, 120> entryBytes_{};
     GSResModule resources_ = -1;

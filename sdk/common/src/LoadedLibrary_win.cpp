@@ -1,12 +1,13 @@
 #include <windows.h>
 
 #include <stdexcept>
+#include <string>
 
-#include "PluginLibrary.h"
+#include "simhost/LoadedLibrary.h"
 
-namespace vwsim::detail {
+namespace simhost {
 
-PluginLibrary::PluginLibrary(const std::filesystem::path& path) {
+LoadedLibrary::LoadedLibrary(const std::filesystem::path& path) {
     // Wide path: the plug-in may lie in a folder the ANSI code page cannot name.
     HMODULE module = LoadLibraryW(path.c_str());
     if (module == nullptr)
@@ -14,12 +15,12 @@ PluginLibrary::PluginLibrary(const std::filesystem::path& path) {
     handle_ = module;
 }
 
-PluginLibrary::~PluginLibrary() {
+LoadedLibrary::~LoadedLibrary() {
     if (handle_ != nullptr) FreeLibrary(static_cast<HMODULE>(handle_));
 }
 
-void* PluginLibrary::Find(const std::string& name) const {
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name.c_str()));
+void* LoadedLibrary::Symbol(const char* name) const {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_), name));
 }
 
-}  // namespace vwsim::detail
+}  // namespace simhost
