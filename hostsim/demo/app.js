@@ -149,7 +149,8 @@ const actions = {
     await call('saveRenderedImage', renderingData(), renderDirectory(), name);
   },
   async saveRenderingAs() {
-    await call('saveRenderingAs', renderingData(), renderDirectory(), 'Demo rendering');
+    // A name of its own, so that it cannot replace the first save's file.
+    await call('saveRenderingAs', renderingData(), renderDirectory(), 'Demo rendering saved as');
   },
   async setRenderingsFolder() {
     const before = renderDirectory();

@@ -4,7 +4,9 @@
 // its descriptor 3 and writes NUL-terminated JSON messages on descriptor 4.
 // No network port is opened. The process, its helpers and its fresh profile
 // folder are removed when the object goes, and also when the simulator is
-// ended by a signal or crashes (see InstallCrashCleanup).
+// ended by a signal or crashes (see InstallCrashCleanup): a small forked
+// reaper per browser removes the profile once the simulator is gone without
+// having removed it itself.
 
 #include <filesystem>
 #include <optional>
@@ -48,7 +50,12 @@ public:
                                           const std::filesystem::path& profile);
 
 private:
+    // Tells the reaper the profile is gone already, and waits for it.
+    void StopReaper();
+
     int pid_ = -1;
+    int reaper_ = -1;      // removes the profile if we end abnormally
+    int reaperPipe_ = -1;
     int toBrowser_ = -1;
     int fromBrowser_ = -1;
     std::filesystem::path profile_;
@@ -56,7 +63,8 @@ private:
 };
 
 // Installs handlers for SIGINT, SIGTERM, SIGHUP and the crash signals that
-// kill every live browser and remove its profile before the simulator ends.
+// kill every live browser and let its reaper remove its profile before the
+// simulator ends.
 // `describe` is called (from the handler) to name what was running.
 void InstallCrashCleanup(const char* (*describe)());
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include <fcntl.h>
@@ -25,23 +26,24 @@ namespace {
 // values, each slot claimed and freed with an atomic pid.
 struct LiveBrowser {
     std::atomic<int> pid{0};
-    char profile[4096] = {};
+    int reaper = -1;        // the pid of its reaper
+    int reaperPipe = -1;    // our end of the reaper's pipe
 };
 std::array<LiveBrowser, 8> gLiveBrowsers;
 const char* (*gDescribe)() = nullptr;
 
 constexpr int kSendTimeoutMs = 60 * 1000;
 
-LiveBrowser* Claim(int pid, const std::filesystem::path& profile) {
+void Claim(int pid, int reaper, int reaperPipe) {
     for (auto& slot : gLiveBrowsers) {
         int expected = 0;
         if (slot.pid.compare_exchange_strong(expected, -1)) {
-            std::strncpy(slot.profile, profile.c_str(), sizeof slot.profile - 1);
+            slot.reaper = reaper;
+            slot.reaperPipe = reaperPipe;
             slot.pid.store(pid);
-            return &slot;
+            return;
         }
     }
-    return nullptr;
 }
 
 void Release(int pid) {
@@ -72,6 +74,46 @@ void RemoveProfile(const std::filesystem::path& profile) {
     }
 }
 
+// The reaper's protocol: the browser's pid once it runs, then kStopped when
+// the simulator cleaned up itself. The end of the pipe without kStopped means
+// the simulator ended abnormally: the reaper ends the browser's group and
+// removes the profile, which a signal handler cannot safely do.
+constexpr char kStopped = 'q';
+
+[[noreturn]] void RunReaper(int fromSimulator, const std::filesystem::path& profile) {
+    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal, SIG_IGN);
+    // Hold nothing else open: inherited pipes and sockets would outlive us.
+    for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != fromSimulator) close(fd);
+    }
+    int browser = 0;
+    bool stopped = false;
+    std::size_t gotPid = 0;
+    char buffer[64];
+    for (;;) {
+        ssize_t got = read(fromSimulator, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        for (ssize_t i = 0; i < got; ++i) {
+            if (gotPid < sizeof browser) {
+                reinterpret_cast<char*>(&browser)[gotPid++] = buffer[i];
+            } else if (buffer[i] == kStopped) {
+                stopped = true;
+            }
+        }
+    }
+    if (!stopped) {
+        if (gotPid == sizeof browser && browser > 0) {
+            kill(-browser, SIGKILL);
+            AwaitGroupEnd(browser);
+        }
+        RemoveProfile(profile);
+    }
+    _exit(0);
+}
+
+// Only async-signal-safe calls: end every browser's group, then hand the
+// profile to its reaper and wait for it (bounded: it waits at most seconds).
 void KillLiveBrowsers() {
     for (auto& slot : gLiveBrowsers) {
         int pid = slot.pid.load();
@@ -79,11 +121,23 @@ void KillLiveBrowsers() {
         kill(-pid, SIGKILL);
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        AwaitGroupEnd(pid);
-        // Not async-signal-safe, but the process is about to end anyway and a
-        // stale profile per crash is worse than the small risk.
-        RemoveProfile(slot.profile);
+        if (slot.reaperPipe >= 0) close(slot.reaperPipe);
+        if (slot.reaper > 0) waitpid(slot.reaper, nullptr, 0);
         slot.pid.store(0);
+    }
+}
+
+const char* SignalName(int signal) {
+    switch (signal) {
+        case SIGINT: return "Interrupt";
+        case SIGTERM: return "Terminated";
+        case SIGHUP: return "Hangup";
+        case SIGSEGV: return "Segmentation fault";
+        case SIGBUS: return "Bus error";
+        case SIGFPE: return "Floating point exception";
+        case SIGILL: return "Illegal instruction";
+        case SIGABRT: return "Aborted";
+        default: return "signal";
     }
 }
 
@@ -91,7 +145,7 @@ extern "C" void OnFatalSignal(int signal) {
     const bool crash = signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE ||
                        signal == SIGILL || signal == SIGABRT;
     WriteStderr(crash ? "tavro-hostsim: crashed (" : "tavro-hostsim: ended by a signal (");
-    WriteStderr(strsignal(signal));
+    WriteStderr(SignalName(signal));
     WriteStderr(")");
     if (gDescribe != nullptr) {
         WriteStderr(" while ");
@@ -99,7 +153,10 @@ extern "C" void OnFatalSignal(int signal) {
     }
     WriteStderr("; Chromium is stopped.\n");
     KillLiveBrowsers();
-    std::signal(signal, SIG_DFL);
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(signal, &standard, nullptr);
     raise(signal);
 }
 
@@ -111,8 +168,11 @@ bool IsExecutable(const std::filesystem::path& path) {
 
 void InstallCrashCleanup(const char* (*describe)()) {
     gDescribe = describe;
+    struct sigaction handler {};
+    handler.sa_handler = OnFatalSignal;
+    sigemptyset(&handler.sa_mask);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-        std::signal(signal, OnFatalSignal);
+        sigaction(signal, &handler, nullptr);
     }
     // A browser that closes its end of the pipe must not kill us on write.
     std::signal(SIGPIPE, SIG_IGN);
@@ -181,9 +241,27 @@ ChromiumProcess::ChromiumProcess(const ChromiumOptions& options) {
     }
     profile_ = pattern;
 
+    // The reaper first, so that it holds none of the browser's pipes.
+    int reaper[2];
+    if (pipe2(reaper, O_CLOEXEC) != 0) {
+        std::filesystem::remove_all(profile_);
+        throw std::runtime_error("could not create the reaper's pipe");
+    }
+    pid_t reaperPid = fork();
+    if (reaperPid == 0) RunReaper(reaper[0], profile_);
+    close(reaper[0]);
+    if (reaperPid < 0) {
+        close(reaper[1]);
+        std::filesystem::remove_all(profile_);
+        throw std::runtime_error("could not start Chromium: fork failed");
+    }
+    reaper_ = reaperPid;
+    reaperPipe_ = reaper[1];
+
     int commands[2];   // we write [1], Chromium reads [0] as fd 3
     int messages[2];   // Chromium writes [1] as fd 4, we read [0]
     if (pipe2(commands, O_CLOEXEC) != 0 || pipe2(messages, O_CLOEXEC) != 0) {
+        StopReaper();
         std::filesystem::remove_all(profile_);
         throw std::runtime_error("could not create the DevTools pipes");
     }
@@ -193,9 +271,32 @@ ChromiumProcess::ChromiumProcess(const ChromiumOptions& options) {
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
+    // Chromium's crash handler and caches write under $HOME and the XDG
+    // folders whatever the profile is; keep them inside the profile too.
+    // Built before fork: the child of a threaded process must not allocate.
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        std::string_view entry(*variable);
+        if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
+            entry.rfind("XDG_CACHE_HOME=", 0) == 0) {
+            continue;
+        }
+        environment.emplace_back(entry);
+    }
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
+        std::filesystem::path folder = profile_ / (std::string("env-") + name);
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
+        environment.push_back(std::string(name) + "=" + folder.string());
+    }
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
     const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid < 0) {
+        StopReaper();
         std::filesystem::remove_all(profile_);
         throw std::runtime_error("could not start Chromium: fork failed");
     }
@@ -219,7 +320,7 @@ ChromiumProcess::ChromiumProcess(const ChromiumOptions& options) {
                 dup2(devNull, STDERR_FILENO);
             }
         }
-        execv(argv[0], argv.data());
+        execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
     close(commands[0]);
@@ -227,7 +328,19 @@ ChromiumProcess::ChromiumProcess(const ChromiumOptions& options) {
     pid_ = pid;
     toBrowser_ = commands[1];
     fromBrowser_ = messages[0];
-    Claim(pid_, profile_);
+    ssize_t sent = write(reaperPipe_, &pid_, sizeof pid_);
+    (void)sent;
+    Claim(pid_, reaper_, reaperPipe_);
+}
+
+void ChromiumProcess::StopReaper() {
+    if (reaperPipe_ < 0) return;
+    ssize_t sent = write(reaperPipe_, &kStopped, 1);
+    (void)sent;
+    close(reaperPipe_);
+    reaperPipe_ = -1;
+    waitpid(reaper_, nullptr, 0);
+    reaper_ = -1;
 }
 
 ChromiumProcess::~ChromiumProcess() {
@@ -292,6 +405,7 @@ void ChromiumProcess::Stop() {
     // The read end stays open until destruction: a reader thread may still be
     // draining it and sees the end of stream now that the browser is gone.
     RemoveProfile(profile_);
+    StopReaper();
 }
 
 }  // namespace hostsim

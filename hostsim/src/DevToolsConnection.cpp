@@ -39,7 +39,9 @@ void DevToolsConnection::ReadLoop() {
     while (auto text = process_->Receive()) {
         LogMessage("<-", *text);
         nlohmann::json message = nlohmann::json::parse(*text, nullptr, false);
-        if (message.is_discarded()) continue;
+        // Only objects are protocol messages; anything else is dropped here
+        // so no reader has to check.
+        if (message.is_discarded() || !message.is_object()) continue;
         std::lock_guard<std::mutex> lock(mutex_);
         inbox_.push_back(std::move(message));
         arrived_.notify_one();
@@ -62,7 +64,7 @@ std::optional<nlohmann::json> DevToolsConnection::Take(Clock::time_point deadlin
 }
 
 nlohmann::json DevToolsConnection::Call(const std::string& method, const nlohmann::json& params,
-                                        const std::string& sessionId, std::chrono::seconds timeout) {
+                                        const std::string& sessionId) {
     const long id = ++nextId_;
     nlohmann::json command = {{"id", id}, {"method", method}, {"params", params}};
     if (!sessionId.empty()) command["sessionId"] = sessionId;
@@ -71,7 +73,7 @@ nlohmann::json DevToolsConnection::Call(const std::string& method, const nlohman
     if (!process_->Send(text)) {
         throw BrowserGone("Chromium ended unexpectedly (could not send " + method + ")");
     }
-    const Clock::time_point deadline = Clock::now() + timeout;
+    const Clock::time_point deadline = deadline_ ? *deadline_ : Clock::now() + std::chrono::seconds(120);
     for (;;) {
         // An immediate handler may have sent (and waited for) a command of its
         // own while this one waited; an answer it took for us is kept here.
@@ -79,9 +81,14 @@ nlohmann::json DevToolsConnection::Call(const std::string& method, const nlohman
             nlohmann::json answer = std::move(kept->second);
             answers_.erase(kept);
             if (answer.contains("error")) {
-                throw DevToolsError(method + " failed: " + answer["error"].value("message", std::string("?")));
+                const nlohmann::json& error = answer["error"];
+                throw DevToolsError(method + " failed: " +
+                                    (error.is_object() && error.contains("message") && error["message"].is_string()
+                                         ? error["message"].get<std::string>()
+                                         : error.dump()));
             }
-            return answer.value("result", nlohmann::json::object());
+            if (!answer.contains("result") || !answer["result"].is_object()) return nlohmann::json::object();
+            return std::move(answer["result"]);
         }
         std::optional<nlohmann::json> message = Take(deadline);
         if (!message) throw DevToolsError("Chromium did not answer " + method + " in time");

@@ -43,10 +43,13 @@ public:
 
     // Sends a command (to the browser, or to an attached page when a session
     // id is given) and waits for its result; events arriving meanwhile are
-    // kept for NextEvent in their order.
+    // kept for NextEvent in their order. It waits until the session deadline
+    // (or 120 s while none is set).
     nlohmann::json Call(const std::string& method, const nlohmann::json& params = nlohmann::json::object(),
-                        const std::string& sessionId = {},
-                        std::chrono::seconds timeout = std::chrono::seconds(120));
+                        const std::string& sessionId = {});
+
+    // No command waits past this point: --timeout bounds the whole session.
+    void SetDeadline(Clock::time_point deadline) { deadline_ = deadline; }
 
     // The next event, or nothing when the deadline passes first.
     std::optional<nlohmann::json> NextEvent(Clock::time_point deadline);
@@ -74,6 +77,7 @@ private:
     long nextId_ = 0;
     std::map<long, nlohmann::json> answers_;
     std::function<bool(const nlohmann::json&)> immediate_;
+    std::optional<Clock::time_point> deadline_;
 };
 
 }  // namespace hostsim

@@ -10,15 +10,20 @@
 namespace hostsim {
 
 std::string DescribeException(const nlohmann::json& details) {
-    if (details.contains("exception")) {
+    if (!details.is_object()) return "exception";
+    if (details.contains("exception") && details["exception"].is_object()) {
         const nlohmann::json& exception = details["exception"];
-        if (exception.contains("description")) return exception["description"].get<std::string>();
+        if (exception.contains("description") && exception["description"].is_string()) {
+            return exception["description"].get<std::string>();
+        }
         if (exception.contains("value")) return exception["value"].dump();
     }
-    std::string text = details.value("text", std::string("exception"));
-    if (details.contains("url")) {
+    std::string text = details.contains("text") && details["text"].is_string() ? details["text"].get<std::string>()
+                                                                                 : std::string("exception");
+    if (details.contains("url") && details["url"].is_string()) {
+        const bool hasLine = details.contains("lineNumber") && details["lineNumber"].is_number_integer();
         text += " (" + details["url"].get<std::string>() + ":" +
-                std::to_string(details.value("lineNumber", 0) + 1) + ")";
+                std::to_string(hasLine ? details["lineNumber"].get<long>() + 1 : 0) + ")";
     }
     return text;
 }
@@ -55,7 +60,8 @@ void PageView::AddScriptOnNewDocument(const std::string& source) {
 
 std::optional<std::string> PageView::Navigate(const std::string& address) {
     nlohmann::json result = Call("Page.navigate", {{"url", address}});
-    if (result.contains("errorText") && !result["errorText"].get<std::string>().empty()) {
+    if (result.contains("errorText") && result["errorText"].is_string() &&
+        !result["errorText"].get<std::string>().empty()) {
         return result["errorText"].get<std::string>();
     }
     return std::nullopt;
@@ -104,6 +110,7 @@ std::vector<unsigned char> PageView::Screenshot() {
     nlohmann::json shot = Call("Page.captureScreenshot",
                                {{"format", "png"},
                                 {"clip", {{"x", 0}, {"y", 0}, {"width", width_}, {"height", height_}, {"scale", 1}}}});
+    if (!shot.contains("data") || !shot["data"].is_string()) throw DevToolsError("the screenshot carried no data");
     return tavro::DecodeBase64(shot["data"].get<std::string>());
 }
 

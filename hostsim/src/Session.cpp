@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -94,19 +95,39 @@ long PeakMemoryKiB() {
     return usage.ru_maxrss;
 }
 
+// The string at `key`, or "" when the message lacks it or it is no string:
+// the browser's messages are checked, not trusted.
+std::string TextAt(const nlohmann::json& object, const char* key) {
+    if (!object.is_object()) return {};
+    auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
 std::string ConsoleText(const nlohmann::json& arguments) {
     std::string text;
+    if (!arguments.is_array()) return text;
     for (const auto& argument : arguments) {
         if (!text.empty()) text += ' ';
-        if (argument.contains("value")) {
+        if (!argument.is_object()) {
+            text += '?';
+        } else if (argument.contains("value")) {
             text += argument["value"].is_string() ? argument["value"].get<std::string>() : argument["value"].dump();
-        } else if (argument.contains("description")) {
+        } else if (argument.contains("description") && argument["description"].is_string()) {
             text += argument["description"].get<std::string>();
         } else {
-            text += argument.value("type", std::string("?"));
+            std::string type = TextAt(argument, "type");
+            text += type.empty() ? "?" : type;
         }
     }
     return text;
+}
+
+// A bridge call as the bootstrap sends it; anything else is dropped.
+bool IsBridgeRequest(const nlohmann::json& request) {
+    if (!request.is_object() || !request.contains("name") || !request["name"].is_string()) return false;
+    if (request.contains("object") && !request["object"].is_string()) return false;
+    if (request.contains("id") && !request["id"].is_number_integer()) return false;
+    return true;
 }
 
 class Session final : public PalettePage {
@@ -124,25 +145,31 @@ public:
     }
     void RunScript(const std::string& script) override {
         transcript_.Log("script", {{"length", script.size()}, {"prefix", Transcript::Prefix(script)}});
-        std::optional<std::string> error =
-            script.size() <= PageView::kScriptPieceBytes
-                ? page_->Evaluate(script)
-                : page_->EvaluateInPieces(script, Machinery() + ".appendPiece", Machinery() + ".runPieces");
-        if (error) PageError("a script the plug-in ran threw: " + *error);
+        OnPage("running a script", [&] {
+            std::optional<std::string> error =
+                script.size() <= PageView::kScriptPieceBytes
+                    ? page_->Evaluate(script)
+                    : page_->EvaluateInPieces(script, Machinery() + ".appendPiece", Machinery() + ".runPieces");
+            if (error) PageError("a script the plug-in ran threw: " + *error);
+        });
     }
     void DefineFunction(const std::string& fullName) override {
         transcript_.Log("defineFunction", {{"name", fullName}});
-        if (auto error = page_->Evaluate(Machinery() + ".defineFunction(" + nlohmann::json(fullName).dump() + ")")) {
-            PageError("defining " + fullName + " failed: " + *error);
-        }
+        OnPage("defining " + fullName, [&] {
+            if (auto error = page_->Evaluate(Machinery() + ".defineFunction(" + nlohmann::json(fullName).dump() + ")")) {
+                PageError("defining " + fullName + " failed: " + *error);
+            }
+        });
     }
     void DefineObject(const std::string& name, const std::vector<std::string>& functions) override {
         transcript_.Log("defineObject", {{"name", name}, {"functions", functions}});
-        std::string script = Machinery() + ".defineObject(" + nlohmann::json(name).dump() + ", " +
-                             nlohmann::json(functions).dump() + ");";
-        page_->AddScriptOnNewDocument(script);
-        // A document already showing gets it too (a late registration).
-        if (navigated_) page_->Evaluate(script);
+        std::string script = "{ const machinery = " + Machinery() + "; if (machinery) machinery.defineObject(" +
+                             nlohmann::json(name).dump() + ", " + nlohmann::json(functions).dump() + "); }";
+        OnPage("defining " + name, [&] {
+            page_->AddScriptOnNewDocument(script);
+            // A document already showing gets it too (a late registration).
+            if (navigated_) page_->Evaluate(script);
+        });
     }
 
 private:
@@ -157,6 +184,28 @@ private:
         if (!options_.interactive && !failure_) failure_ = "the page reported an error: " + text;
     }
     void Finish(int code, const std::string& reason);
+    std::string TimedOut() const {
+        return "no \"hostsim:done\" message from the page within " +
+               std::to_string(static_cast<long>(options_.timeoutSeconds)) + " seconds";
+    }
+    // Names the timeout first when a command failed because the session's
+    // time ran out.
+    std::string PastDeadline() const { return Clock::now() >= deadline_ ? TimedOut() + "; " : std::string(); }
+    // Runs a call into the page for the plug-in. A real host's script runner
+    // never throws, so a failure of the simulator or browser is recorded as
+    // the session's failure instead of reaching the plug-in; the page counts
+    // as gone and later calls are skipped.
+    template <typename Action>
+    void OnPage(const std::string& what, Action action) {
+        if (pageDead_) return;
+        try {
+            action();
+        } catch (const std::exception& error) {
+            pageDead_ = true;
+            transcript_.Log("simulatorError", {{"while", what}, {"text", error.what()}});
+            if (!failure_) failure_ = PastDeadline() + "the simulator lost the page while " + what + ": " + error.what();
+        }
+    }
 
     SessionOptions options_;
     PageFiles files_;
@@ -173,6 +222,8 @@ private:
     bool navigated_ = false;
     bool closed_ = false;
     bool intercepting_ = false;
+    bool pageDead_ = false;
+    Clock::time_point deadline_;
     std::optional<std::string> failure_;
     std::optional<nlohmann::json> done_;
 };
@@ -224,13 +275,16 @@ void Session::Navigate() {
 // Request interception answers from the page folder; it touches nothing but
 // files, so it may run while a command waits.
 bool Session::ServeRequest(const nlohmann::json& event) {
-    if (event.value("method", std::string()) != "Fetch.requestPaused") return false;
+    if (TextAt(event, "method") != "Fetch.requestPaused") return false;
+    if (!event.contains("params") || !event["params"].is_object()) return true;
     const nlohmann::json& params = event["params"];
-    const std::string url = params["request"].value("url", std::string());
+    const std::string requestId = TextAt(params, "requestId");
+    if (requestId.empty() || !params.contains("request")) return true;
+    const std::string url = TextAt(params["request"], "url");
     if (auto file = files_.Find(PageFiles::PathOf(url))) {
-        page_->Fulfill(params["requestId"], 200, file->contentType, file->body);
+        page_->Fulfill(requestId, 200, file->contentType, file->body);
     } else {
-        page_->Fulfill(params["requestId"], 404, "text/plain", "Not found");
+        page_->Fulfill(requestId, 404, "text/plain", "Not found");
     }
     return true;
 }
@@ -258,21 +312,29 @@ void Session::HandleBridgeCall(const nlohmann::json& request) {
         const bool ok = !answer.contains("error");
         nlohmann::json value = ok ? answer.value("result", nlohmann::json()) : answer["error"];
         transcript_.Log("bridgeResult", {{"name", name}, {ok ? "result" : "error", value}});
-        page_->Evaluate(Machinery() + ".settle(" + std::to_string(request["id"].get<long>()) + ", " +
-                        (ok ? "true" : "false") + ", " + value.dump() + ")");
+        const std::string script = Machinery() + ".settle(" + std::to_string(request["id"].get<long>()) + ", " +
+                                   (ok ? "true" : "false") + ", " +
+                                   value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
+        OnPage("answering " + name, [&] { page_->Evaluate(script); });
     }
 }
 
 // True when the session is over.
 bool Session::HandleEvent(const nlohmann::json& event) {
-    const std::string method = event.value("method", std::string());
-    const nlohmann::json& params = event.contains("params") ? event["params"] : nlohmann::json::object();
-    if (method == "Runtime.bindingCalled" && params.value("name", std::string()) == kBindingName) {
-        nlohmann::json request = nlohmann::json::parse(params.value("payload", std::string("{}")), nullptr, false);
-        if (!request.is_discarded()) HandleBridgeCall(request);
+    static const nlohmann::json kNoParams = nlohmann::json::object();
+    const std::string method = TextAt(event, "method");
+    const nlohmann::json& params = event.contains("params") && event["params"].is_object() ? event["params"] : kNoParams;
+    if (method == "Runtime.bindingCalled" && TextAt(params, "name") == kBindingName) {
+        nlohmann::json request = nlohmann::json::parse(TextAt(params, "payload"), nullptr, false);
+        if (IsBridgeRequest(request)) {
+            HandleBridgeCall(request);
+        } else {
+            transcript_.Log("droppedCall", {{"reason", "malformed"}});
+        }
     } else if (method == "Runtime.consoleAPICalled") {
-        std::string text = ConsoleText(params.value("args", nlohmann::json::array()));
-        transcript_.Log("console", {{"level", params.value("type", std::string("log"))}, {"text", Transcript::Shorten(text)}});
+        std::string text = ConsoleText(params.contains("args") ? params["args"] : kNoParams);
+        std::string level = TextAt(params, "type");
+        transcript_.Log("console", {{"level", level.empty() ? "log" : level}, {"text", Transcript::Shorten(text)}});
         if (text.rfind(kDoneMessagePrefix, 0) == 0) {
             nlohmann::json done = nlohmann::json::parse(text.substr(std::strlen(kDoneMessagePrefix)), nullptr, false);
             if (done.is_discarded() || !done.is_object() || !done.contains("ok") || !done["ok"].is_boolean()) {
@@ -284,29 +346,28 @@ bool Session::HandleEvent(const nlohmann::json& event) {
             return !options_.interactive;
         }
     } else if (method == "Runtime.exceptionThrown") {
-        PageError("uncaught " + DescribeException(params["exceptionDetails"]));
+        PageError("uncaught " + DescribeException(params.contains("exceptionDetails") ? params["exceptionDetails"] : kNoParams));
     } else if (method == "Page.lifecycleEvent") {
-        if (params.value("name", std::string()) == "load" && params.value("frameId", std::string()) == frameId_ &&
-            params.value("loaderId", std::string()) != blankLoaderId_) {
+        if (TextAt(params, "name") == "load" && TextAt(params, "frameId") == frameId_ &&
+            TextAt(params, "loaderId") != blankLoaderId_) {
             transcript_.Log("pageLoaded");
             SetActivity("the host defined the page's functions");
             host_->PageLoaded();
             SetActivity("waiting for the page");
         }
     } else if (method == "Page.javascriptDialogOpening") {
-        transcript_.Log("pageDialog", {{"type", params.value("type", std::string())},
-                                       {"message", params.value("message", std::string())}});
-        page_->Call("Page.handleJavaScriptDialog", {{"accept", true}});
+        transcript_.Log("pageDialog", {{"type", TextAt(params, "type")}, {"message", TextAt(params, "message")}});
+        OnPage("closing a page dialog", [&] { page_->Call("Page.handleJavaScriptDialog", {{"accept", true}}); });
     } else if (method == "Inspector.targetCrashed" || method == "Target.targetCrashed") {
         failure_ = "the page's renderer crashed";
         return true;
-    } else if (method == "Target.detachedFromTarget" && params.value("sessionId", std::string()) == page_->SessionId()) {
+    } else if (method == "Target.detachedFromTarget" && TextAt(params, "sessionId") == page_->SessionId()) {
         // Closing the window is how a person ends an interactive session.
         if (!options_.interactive) failure_ = "the palette's page was closed";
         closed_ = true;
         return true;
     }
-    return failure_.has_value();
+    return failure_.has_value() || pageDead_;
 }
 
 void Session::Finish(int code, const std::string& reason) {
@@ -327,6 +388,10 @@ int Session::Run() {
 
     int code = 2;
     std::string reason;
+    // The whole session, DevTools commands included, ends by this point.
+    deadline_ =
+        Clock::now() + (options_.interactive ? std::chrono::milliseconds(std::chrono::hours(24))
+                                             : std::chrono::milliseconds(static_cast<long long>(options_.timeoutSeconds * 1000)));
     try {
         ChromiumOptions chromium;
         chromium.executable = options_.chromium;
@@ -336,13 +401,19 @@ int Session::Run() {
         }
         SetActivity("starting Chromium");
         devTools_ = std::make_unique<DevToolsConnection>(chromium);
+        devTools_->SetDeadline(deadline_);
         page_ = std::make_unique<PageView>(*devTools_, 1640, 1000);
         page_->AddBinding(kBindingName);
         page_->AddScriptOnNewDocument(kBootstrapScript);
         page_->Call("Page.setLifecycleEventsEnabled", {{"enabled", true}});
         nlohmann::json tree = page_->Call("Page.getFrameTree");
-        frameId_ = tree["frameTree"]["frame"]["id"];
-        blankLoaderId_ = tree["frameTree"]["frame"].value("loaderId", std::string());
+        const nlohmann::json& frame =
+            tree.contains("frameTree") && tree["frameTree"].is_object() && tree["frameTree"].contains("frame")
+                ? tree["frameTree"]["frame"]
+                : nlohmann::json::object();
+        frameId_ = TextAt(frame, "id");
+        if (frameId_.empty()) throw DevToolsError("Page.getFrameTree named no main frame");
+        blankLoaderId_ = TextAt(frame, "loaderId");
         StartServing();
 
         HostSetting setting{options_.pluginPath, options_.root, options_.view, this, &dialogs_, &transcript_};
@@ -353,31 +424,21 @@ int Session::Run() {
         host_->CollectRecords();
         PaletteInfo palette = host_->Palette();
         transcript_.Set("palette", {{"title", palette.title}, {"width", palette.width}, {"height", palette.height}});
-        page_->Resize(palette.width, palette.height);
-        if (address_.empty()) throw SessionFailure("the palette asked for no page address");
-        transcript_.Set("address", address_);
-        Navigate();
-
-        const Clock::time_point deadline =
-            Clock::now() + std::chrono::milliseconds(static_cast<long>(options_.timeoutSeconds * 1000));
         bool over = failure_.has_value();
+        if (!over) {
+            page_->Resize(palette.width, palette.height);
+            if (address_.empty()) throw SessionFailure("the palette asked for no page address");
+            transcript_.Set("address", address_);
+            Navigate();
+            over = failure_.has_value();
+        }
         while (!over) {
-            std::optional<nlohmann::json> event =
-                devTools_->NextEvent(options_.interactive ? Clock::now() + std::chrono::hours(24) : deadline);
+            std::optional<nlohmann::json> event = devTools_->NextEvent(deadline_);
             if (!event) {
-                failure_ = "no \"hostsim:done\" message from the page within " +
-                           std::to_string(static_cast<long>(options_.timeoutSeconds)) + " seconds";
+                failure_ = TimedOut();
                 break;
             }
             over = HandleEvent(*event);
-        }
-        if (options_.screenshotFile && !closed_) {
-            std::vector<unsigned char> png = page_->Screenshot();
-            std::FILE* file = std::fopen(options_.screenshotFile->c_str(), "wb");
-            if (file == nullptr || std::fwrite(png.data(), 1, png.size(), file) != png.size()) {
-                std::cerr << "tavro-hostsim: could not write the screenshot " << *options_.screenshotFile << "\n";
-            }
-            if (file != nullptr) std::fclose(file);
         }
         if (failure_) {
             reason = *failure_;
@@ -398,10 +459,29 @@ int Session::Run() {
             code = (*done_)["ok"].get<bool>() ? 0 : 1;
             reason = "the Chromium window was closed";
         }
+    } catch (const DevToolsError& error) {
+        reason = PastDeadline() + error.what();
     } catch (const std::exception& error) {
         reason = error.what();
     } catch (...) {
         reason = "the plug-in threw an exception that is not a standard exception while " + std::string(gActivity);
+    }
+    // Outside the session's try: a failed screenshot is reported on its own
+    // and never replaces the session's reason. It gets at most ten seconds,
+    // and none past the deadline.
+    if (options_.screenshotFile && page_ && !closed_ && !pageDead_) {
+        try {
+            devTools_->SetDeadline(std::min(deadline_, Clock::now() + std::chrono::seconds(10)));
+            std::vector<unsigned char> png = page_->Screenshot();
+            std::FILE* file = std::fopen(options_.screenshotFile->c_str(), "wb");
+            if (file == nullptr || std::fwrite(png.data(), 1, png.size(), file) != png.size()) {
+                std::cerr << "tavro-hostsim: could not write the screenshot " << *options_.screenshotFile << "\n";
+            }
+            if (file != nullptr) std::fclose(file);
+        } catch (const std::exception& error) {
+            transcript_.Set("screenshotError", error.what());
+            std::cerr << "tavro-hostsim: the screenshot failed: " << error.what() << "\n";
+        }
     }
     Finish(code, reason);
     if (options_.transcriptFile && !transcript_.WriteTo(*options_.transcriptFile)) {

@@ -108,7 +108,10 @@ int main(int argc, char** argv) {
         } else if (argument == "--timeout" && value(text)) {
             char* end = nullptr;
             options.timeoutSeconds = std::strtod(text.c_str(), &end);
-            if (*end != '\0' || options.timeoutSeconds <= 0) return UsageError("--timeout takes a number of seconds");
+            // NaN fails both comparisons; the range keeps the deadline arithmetic in bounds.
+            if (end == text.c_str() || *end != '\0' || !(options.timeoutSeconds >= 1 && options.timeoutSeconds <= 86400)) {
+                return UsageError("--timeout takes a number of seconds from 1 to 86400");
+            }
         } else if (argument == "--offline") {
             options.offline = true;
         } else if (argument == "--interactive") {

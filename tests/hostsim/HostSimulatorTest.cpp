@@ -50,7 +50,33 @@ TEST_P(EveryHost, DemoSessionRunsEveryFunctionAndEndsOk) {
     }
     EXPECT_EQ(called, every);
     EXPECT_EQ(run.Log("browserOpen").size(), 1u);
+    // Three renderings saved (save, save as, save again), each its own file;
+    // the failing save is told the host's way, once.
+    std::set<std::string> saved;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(run.root)) {
+        if (entry.path().extension() == ".jpeg") saved.insert(entry.path().string());
+    }
+    std::set<std::string> written;
+    for (const auto& file : run.Log("fileWritten")) {
+        if (std::filesystem::path(file["native"].get<std::string>()).extension() == ".jpeg") {
+            written.insert(file["native"].get<std::string>());
+        }
+    }
+    EXPECT_EQ(saved.size(), 3u);
+    EXPECT_EQ(written, saved);
+    const std::string badSave =
+        "save rendered image error: attempt to decode a value not in base64 char set, location: error location unknown";
+    if (Vectorworks()) {
+        ASSERT_EQ(run.done["domainErrors"].size(), 1u) << run.done;
+        EXPECT_EQ(run.done["domainErrors"][0], badSave);
+    } else {
+        ASSERT_EQ(run.Log("report").size(), 1u) << run.transcript["log"];
+        EXPECT_EQ(run.Log("report")[0]["text"], badSave);
+        EXPECT_THAT(run.done["domainErrors"], IsEmpty());
+    }
     EXPECT_GT(DistinctColours(shot), 16u) << "the palette page's screenshot is blank";
+    // Chromium's crash reports and caches stay in its profile, not in $HOME.
+    EXPECT_TRUE(std::filesystem::is_empty(workspace_.HomeFolder()));
     const auto& palette = run.transcript["palette"];
     if (Vectorworks()) {
         EXPECT_EQ(palette["width"], 1640);

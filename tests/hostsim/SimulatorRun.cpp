@@ -30,6 +30,7 @@ Workspace::Workspace() {
     std::random_device random;
     folder_ = std::filesystem::temp_directory_path() / ("tavro-e2e-" + std::to_string(random()));
     std::filesystem::create_directories(folder_ / "tmp");
+    std::filesystem::create_directories(HomeFolder());
     std::filesystem::create_directories(Root());
 }
 
@@ -75,6 +76,7 @@ int Workspace::Start(const std::string& mode, std::vector<std::string> arguments
     argv.push_back(nullptr);
     const std::string output = (folder_ / "output.txt").string();
     const std::string tmp = (folder_ / "tmp").string();
+    const std::string home = HomeFolder().string();
     const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
@@ -86,6 +88,10 @@ int Workspace::Start(const std::string& mode, std::vector<std::string> arguments
         dup2(file, STDOUT_FILENO);
         dup2(file, STDERR_FILENO);
         setenv("TMPDIR", tmp.c_str(), 1);
+        // A home of the run's own, so that what Chromium writes there shows.
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
         execv(argv[0], argv.data());
         _exit(127);
     }

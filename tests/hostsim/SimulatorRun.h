@@ -33,6 +33,8 @@ public:
 
     const std::filesystem::path& Folder() const { return folder_; }
     std::filesystem::path Root() const { return folder_ / "drive"; }
+    // $HOME of the runs.
+    std::filesystem::path HomeFolder() const { return folder_ / "home"; }
     // A page folder with the probe page and its steps.
     std::filesystem::path ProbePage(const nlohmann::json& steps);
     // A page folder with one index.html of this content.
