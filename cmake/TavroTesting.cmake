@@ -1,17 +1,22 @@
-# tavro_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS <label>])
+# tavro_add_gtest(<target> SOURCES ... [LIBS ...] [LABELS <label>] [PROCESSORS <n>])
 # Builds one GoogleTest program and registers it with CTest under one label
 # (core, vectorworks, archicad, e2e, ...; `ctest -L <label>` picks a suite).
 # Natively every test case becomes its own CTest test; on the MinGW leg the
 # whole program is one CTest test run under Wine (each Wine start costs about
-# a second) and also carries the label "wine".
+# a second) and also carries the label "wine". PROCESSORS tells CTest how
+# many of its parallel slots one case takes (a browser session takes more).
 include(GoogleTest)
 
 function(tavro_add_gtest target)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "PROCESSORS" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
     # Discovered tests take a single label: a list does not survive the
     # discovery script.
+    set(processors 1)
+    if(ARG_PROCESSORS)
+        set(processors ${ARG_PROCESSORS})
+    endif()
     set(label unit)
     if(ARG_LABELS)
         list(GET ARG_LABELS 0 label)
@@ -23,6 +28,6 @@ function(tavro_add_gtest target)
     else()
         # Parameterised cases are named by their rows, not by their bytes.
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-                             PROPERTIES LABELS ${label})
+                             PROPERTIES LABELS ${label} PROCESSORS ${processors})
     endif()
 endfunction()
