@@ -23,32 +23,11 @@ void NotifyLastReferenceGone(IVWUnknown* object);
 void NotifyDestroyed(IVWUnknown* object);
 }  // namespace VWFC
 
-// For objects the host owns and destroys itself (extensions and what they
-// hand out): at zero the parent is released and the host is told; the object
-// stays alive until the host destroys it.
+namespace VWFC::detail {
+// The count and the parent both counting templates keep; at zero the parent
+// is released.
 template <class Interface>
-class VCOMImmediateImpl : public Interface {
-public:
-    // The host owns the object, so it learns when the object is really gone.
-    ~VCOMImmediateImpl() override { VWFC::NotifyDestroyed(this); }
-
-    Sint32 AddRef() override { return ++fRefCnt; }
-
-    Sint32 Release() override {
-        const Sint32 count = --fRefCnt;
-        if (count < 0) {
-            // A release too many: the count stays at zero and nobody is told twice.
-            fRefCnt = 0;
-            return 0;
-        }
-        if (count == 0) {
-            OnRefCountZero();
-            VWFC::NotifyLastReferenceGone(this);
-            return 0;
-        }
-        return count;
-    }
-
+class VCOMCounted : public Interface {
 protected:
     virtual void OnRefCountZero() {
         if (fParent != nullptr) {
@@ -60,35 +39,52 @@ protected:
     std::atomic<Sint32> fRefCnt{0};
     IVWUnknown* fParent = nullptr;
 };
+}  // namespace VWFC::detail
+
+// For objects the host owns and destroys itself (extensions and what they
+// hand out): at zero the parent is released and the host is told; the object
+// stays alive until the host destroys it.
+template <class Interface>
+class VCOMImmediateImpl : public VWFC::detail::VCOMCounted<Interface> {
+public:
+    // The host owns the object, so it learns when the object is really gone.
+    ~VCOMImmediateImpl() override { VWFC::NotifyDestroyed(this); }
+
+    Sint32 AddRef() override { return ++this->fRefCnt; }
+
+    Sint32 Release() override {
+        const Sint32 count = --this->fRefCnt;
+        if (count < 0) {
+            // A release too many: the count stays at zero and nobody is told twice.
+            this->fRefCnt = 0;
+            return 0;
+        }
+        if (count == 0) {
+            this->OnRefCountZero();
+            VWFC::NotifyLastReferenceGone(this);
+            return 0;
+        }
+        return count;
+    }
+};
 
 // For objects that belong to whoever counts them: at zero the parent is
 // released and the object deletes itself.
 template <class Interface>
-class VCOMImpl : public Interface {
+class VCOMImpl : public VWFC::detail::VCOMCounted<Interface> {
 public:
-    Sint32 AddRef() override { return ++fRefCnt; }
+    Sint32 AddRef() override { return ++this->fRefCnt; }
 
     Sint32 Release() override {
-        const Sint32 count = --fRefCnt;
+        const Sint32 count = --this->fRefCnt;
         if (count <= 0) {
-            fRefCnt = 0;
-            OnRefCountZero();
+            this->fRefCnt = 0;
+            this->OnRefCountZero();
             delete this;
             return 0;
         }
         return count;
     }
-
-protected:
-    virtual void OnRefCountZero() {
-        if (fParent != nullptr) {
-            fParent->Release();
-            fParent = nullptr;
-        }
-    }
-
-    std::atomic<Sint32> fRefCnt{0};
-    IVWUnknown* fParent = nullptr;
 };
 
 // Holds one reference. Objects the host makes arrive with one reference for
