@@ -31,3 +31,14 @@ function(tavro_add_gtest target)
                              PROPERTIES LABELS ${label} PROCESSORS ${processors})
     endif()
 endfunction()
+
+# tavro_target_path(<out-var> <target>)
+# The path a test program uses to load a built library: as it is natively,
+# through Wine's Z: drive (the build tree) on the MinGW leg.
+function(tavro_target_path out target)
+    if(CMAKE_CROSSCOMPILING)
+        set(${out} "Z:$<TARGET_FILE:${target}>" PARENT_SCOPE)
+    else()
+        set(${out} "$<TARGET_FILE:${target}>" PARENT_SCOPE)
+    endif()
+endfunction()
