@@ -6,6 +6,7 @@
 #include "ACAPI/ACAPI.h"
 #include "BrowserPalette.h"
 #include "HandleOwner.h"
+#include "HostText.h"
 #include "ModuleResources.h"
 #include "PreviewCapture.h"
 #include "RenderingCommands.h"
@@ -38,7 +39,13 @@ const std::array<BridgeFunction, 7> kBridgeFunctions = {{
     {tavro::kRegisterAppRequest, [](BrowserPalette& palette, const GS::Ref<JS::Base>&) { SendHostRegistration(palette); }},
 }};
 
-GS::UniString FromUtf8(const std::string& text) { return GS::UniString(text.c_str(), CC_Default); }
+// The host's StaticCast promises nothing for an object of another type, so
+// the type is checked here and a mismatch raises the host's own exception.
+template <class T>
+GS::Ref<T> CheckedCast(const GS::Ref<JS::Base>& value) {
+    if (!value.IsNull() && dynamic_cast<T*>(value.Get()) == nullptr) throw GS::ClassCastException();
+    return GS::StaticCast<T>(value);
+}
 
 }  // namespace
 
@@ -57,22 +64,29 @@ void RegisterBridgeObject(BrowserPalette& palette) {
 }
 
 GS::UniString GetArgumentText(const GS::Ref<JS::Base>& parameter) {
-    const GS::Ref<JS::Value> value = GS::StaticCast<JS::Value>(parameter);
+    const GS::Ref<JS::Value> value = CheckedCast<JS::Value>(parameter);
     if (value.IsNull()) return GS::UniString();
     return value->GetType() == JS::Value::STRING ? value->GetString() : GS::UniString();
 }
 
 std::optional<GS::Array<GS::UniString>> GetArgumentTextList(const GS::Ref<JS::Base>& parameter) {
-    const GS::Ref<JS::Array> array = GS::StaticCast<JS::Array>(parameter);
+    const GS::Ref<JS::Array> array = CheckedCast<JS::Array>(parameter);
     if (array.IsNull()) return std::nullopt;
     GS::Array<GS::UniString> texts;
     for (const GS::Ref<JS::Base>& item : array->GetItemArray()) {
-        const GS::Ref<JS::Value> value = GS::StaticCast<JS::Value>(item);
+        const GS::Ref<JS::Value> value = CheckedCast<JS::Value>(item);
         // An empty item raises the reference's NullReferenceException here.
         const GS::UniString text = value->GetString();
-        texts.Push(GS::UniString(text.ToCStr(0, MaxUSize, CC_Default).Get(), CC_Default));
+        texts.Push(FromUtf8(ToUtf8(text)));
     }
     return texts;
+}
+
+bool ArgumentItemIsText(const GS::Ref<JS::Base>& parameter, UIndex index) {
+    const GS::Ref<JS::Array> array = CheckedCast<JS::Array>(parameter);
+    if (array.IsNull() || index >= array->GetItemArray().GetSize()) return false;
+    const GS::Ref<JS::Value> value = CheckedCast<JS::Value>(array->GetItemArray()[index]);
+    return !value.IsNull() && value->GetType() == JS::Value::STRING;
 }
 
 void RunPageScript(BrowserPalette& palette, const std::string& script) {
@@ -85,7 +99,7 @@ void SendHostRegistration(BrowserPalette& palette) {
                                                     kHostNameAndVersion));
     RunPageScript(palette, tavro::MakeStorageScript(Storage::kSessionStorage, tavro::kParentAppOSKey, PlatformName()));
     RunPageScript(palette, tavro::MakeStorageScript(Storage::kSessionStorage, tavro::kClientVersionKey,
-                                                    LoadClientVersion().ToCStr().Get()));
+                                                    ToUtf8(LoadClientVersion())));
 }
 
 GS::UniString LoadClientVersion() {

@@ -23,6 +23,10 @@ GS::UniString GetArgumentText(const GS::Ref<JS::Base>& parameter);
 // value, GS::NullReferenceException for an empty item.
 std::optional<GS::Array<GS::UniString>> GetArgumentTextList(const GS::Ref<JS::Base>& parameter);
 
+// Whether the array's item at index is a string value (an empty one too);
+// false for other plain values, an empty item or no such item.
+bool ArgumentItemIsText(const GS::Ref<JS::Base>& parameter, UIndex index);
+
 // registerAppRequest: host name and version, operating system, client version.
 void SendHostRegistration(BrowserPalette& palette);
 

@@ -35,9 +35,10 @@ TEST_F(BridgeObject, TextArgumentOfAnotherPlainTypeReadsAsEmpty) {
 }
 
 TEST_F(BridgeObject, TextArgumentArrivesUnchanged) {
-    const std::string address = "https://example.com/a b?c='d'&e=\"ü\"";
-    Call("openUrlExternalBrowser", json(address));
-    EXPECT_EQ(Records().browserOpens, std::vector<std::string>{address});
+    const std::vector<std::string> addresses = {"https://example.com/a b?c='d'&e=\"ü\"",
+                                                std::string("https://example.com/\0javascript:x", 33)};
+    for (const auto& address : addresses) Call("openUrlExternalBrowser", json(address));
+    EXPECT_EQ(Records().browserOpens, addresses);
     EXPECT_TRUE(Records().reports.empty());
 }
 
@@ -57,6 +58,9 @@ TEST_F(BridgeObject, ValueOfTheWrongShapeThrowsIntoThePage) {
         {"saveRenderedImage", json("QUJD"), badCast},
         {"saveRenderingAs", json(7), badCast},
         {"saveRenderedImage", json::array({"QUJD", json::array(), "name"}), badCast},
+        // Image data that is an array or an object is no plain value either.
+        {"saveRenderedImage", json::array({json::array({"QUJD"}), "", "name"}), badCast},
+        {"saveRenderingAs", json::array({json::object(), "", "name"}), badCast},
         // An array item that is no value at all.
         {"saveRenderedImage", json::array({"QUJD", acsim::EmptyReference(), "name"}), nullReference},
         {"saveRenderingAs", json::array({acsim::EmptyReference()}), nullReference},

@@ -121,6 +121,9 @@ TEST_F(PreviewCapture, EveryFailureIsReportedWithItsTextAndLocation) {
          "Error converting from tiff to png, location: 284"},
         {"no png handle", [](auto& c) { c.convert = Convert::kNoHandle; },
          "Error converting from tiff to png, location: 284"},
+        // The handle the host handed over with its error is the capture's to release.
+        {"conversion fails after allocating", [](auto& c) { c.convert = Convert::kFailWithHandle; },
+         "Error converting from tiff to png, location: 284"},
         {"png not writable", [](auto& c) { c.failOpenForWriting = true; },
          "Error opening png image file, location: 290"},
         {"png gone", [](auto& c) { c.removeAfterWriting = true; }, "Error reading image from disk., location: 308"},

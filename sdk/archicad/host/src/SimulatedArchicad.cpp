@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "GSUtils/GSUtils.h"
+#include "HostText.h"
 #include "RS/RS.h"
 #include "Shell/Shell.h"
 #include "simhost/LoadedLibrary.h"
@@ -20,7 +21,8 @@ SimulatedArchicad* current = nullptr;  // one simulated host at a time
 constexpr API_SpecFolderID kSpecialFolderId = 4;
 constexpr Int16 kTavroMenu = 32500;
 
-std::string Utf8(const GS::UniString& text) { return text.ToCStr().Get(); }
+using acsdk::FromUtf8;
+using acsdk::Utf8;
 
 bool AllZero(const void* bytes, std::size_t size) {
     const auto* p = static_cast<const unsigned char*>(bytes);
@@ -30,7 +32,7 @@ bool AllZero(const void* bytes, std::size_t size) {
 GS::Ref<JS::Base> ToJsValue(const nlohmann::json& value) {
     switch (value.type()) {
         case nlohmann::json::value_t::string:
-            return GS::Ref<JS::Base>(new JS::Value(GS::UniString(value.get<std::string>().c_str())));
+            return GS::Ref<JS::Base>(new JS::Value(FromUtf8(value.get<std::string>())));
         case nlohmann::json::value_t::boolean: return GS::Ref<JS::Base>(new JS::Value(value.get<bool>()));
         case nlohmann::json::value_t::number_integer:
         case nlohmann::json::value_t::number_unsigned:
@@ -41,7 +43,7 @@ GS::Ref<JS::Base> ToJsValue(const nlohmann::json& value) {
             for (const auto& item : value) array->AddItem(ToJsValue(item));
             return array;
         }
-        case nlohmann::json::value_t::object: return GS::Ref<JS::Base>(new JS::Object(GS::UniString("")));
+        case nlohmann::json::value_t::object: return GS::Ref<JS::Base>(new JS::Object(GS::UniString()));
         case nlohmann::json::value_t::discarded: return GS::Ref<JS::Base>();  // EmptyReference()
         default: return GS::Ref<JS::Base>(new JS::Value());
     }
@@ -183,7 +185,7 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
             return APIERR_GENERAL;
         std::error_code error;
         std::filesystem::create_directories(*host.controls_.specialFolder, error);
-        *location = IO::Location(GS::UniString(host.controls_.specialFolder->u8string().c_str()));
+        *location = IO::Location(FromUtf8(host.controls_.specialFolder->u8string()));
         return NoError;
     }
 
@@ -218,6 +220,9 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
         switch (host.controls_.convert) {
             case Controls::Convert::kFail: return APIERR_GENERAL;
             case Controls::Convert::kNoHandle: return NoError;
+            case Controls::Convert::kFailWithHandle:
+                mime->targetHandle = BMAllocateHandle(1, 0, 0);
+                return APIERR_GENERAL;
             case Controls::Convert::kReal: break;
         }
         if (mime->sourceHandle == nullptr || std::strcmp(mime->sourceMimeType, "image/tiff") != 0 ||
@@ -326,6 +331,7 @@ SimulatedArchicad::SimulatedArchicad(const std::filesystem::path& addOnPath, sim
     DG::InstallHostSeam(impl_.get());
     OSUtils::InstallHostSeam(impl_.get());
     Shell::InstallHostSeam(impl_.get());
+    GS::InstallClock([this] { return controls_.time ? *controls_.time : std::chrono::system_clock::now(); });
     try {
         library_ = std::make_unique<simhost::LoadedLibrary>(addOnPath);
         auto* getExported = reinterpret_cast<GetExportedFuncAddrsProc*>(library_->Symbol("GetExportedFuncAddrs"));
@@ -342,6 +348,7 @@ SimulatedArchicad::SimulatedArchicad(const std::filesystem::path& addOnPath, sim
         DG::InstallHostSeam(nullptr);
         OSUtils::InstallHostSeam(nullptr);
         Shell::InstallHostSeam(nullptr);
+        GS::InstallClock(nullptr);
         current = nullptr;
         throw;
     }
@@ -357,6 +364,7 @@ SimulatedArchicad::~SimulatedArchicad() {
     DG::InstallHostSeam(nullptr);
     OSUtils::InstallHostSeam(nullptr);
     Shell::InstallHostSeam(nullptr);
+    GS::InstallClock(nullptr);
     current = nullptr;
 }
 

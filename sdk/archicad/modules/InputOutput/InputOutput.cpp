@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "HostText.h"
 #include "tavro/Utf.h"
 
 namespace IO {
@@ -21,7 +22,9 @@ std::FILE* OpenNative(const std::string& utf8Path, const char* mode) {
 
 HostSeam* seam = nullptr;
 
-std::string Utf8(const GS::UniString& text) { return text.ToCStr().Get(); }
+using acsdk::FromUtf8;
+using acsdk::Utf8;
+
 std::filesystem::path NativePath(const GS::UniString& text) { return std::filesystem::u8path(Utf8(text)); }
 
 }  // namespace
@@ -42,12 +45,12 @@ void InstallHostSeam(HostSeam* newSeam) { seam = newSeam; }
 // --- Location -------------------------------------------------------------------
 
 Location::Location(const GS::UniString& pathText)
-    : path_(seam ? GS::UniString(seam->ToNative(Utf8(pathText)).c_str()) : pathText) {}
+    : path_(seam ? FromUtf8(seam->ToNative(Utf8(pathText))) : pathText) {}
 
 GSErrCode Location::AppendToLocal(const RelativeLocation& relative) {
     if (relative.GetPath().IsEmpty()) return NoError;
     const std::filesystem::path joined = NativePath(path_) / NativePath(relative.GetPath());
-    path_ = GS::UniString(joined.u8string().c_str());
+    path_ = FromUtf8(joined.u8string());
     return NoError;
 }
 

@@ -34,7 +34,8 @@
 //    may do so; any other exception (a standard one escaping a handler) is
 //    a fault of the add-on and is also given as `defect`.
 //  - GetControls() decide the answers: 'SAVE' (default: writes a real TIFF of a
-//    drawing), 'CMPI' (default: real TIFF to PNG), special folder 4 (a real
+//    drawing), 'CMPI' (default: real TIFF to PNG; or an error, with or without
+//    a PNG handle handed over), the host's clock, special folder 4 (a real
 //    folder below the drive, or failure), folder creation and file faults,
 //    the marker query, the default browser's answer, and the file dialogs
 //    through a FileDialogAnswerer (default: cancel).
@@ -61,6 +62,7 @@
 //    resources (the RS lookups read them as the add-on's code does).
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -127,13 +129,18 @@ nlohmann::json EmptyReference();
 
 struct Controls {
     enum class SaveView { kWriteTiff, kFail, kWriteNothing };
-    enum class Convert { kReal, kFail, kNoHandle };
+    // kFailWithHandle: the PNG handle is allocated and handed over, and the
+    // conversion still answers an error.
+    enum class Convert { kReal, kFail, kNoHandle, kFailWithHandle };
     SaveView saveView = SaveView::kWriteTiff;
     Convert convert = Convert::kReal;
     // The drawing 'SAVE' writes (RGBA rows, top first).
     std::function<std::vector<std::uint8_t>(int width, int height)> drawing;
     int drawingWidth = 64;
     int drawingHeight = 48;
+
+    // The time GS::CurrentTime answers; nothing means the system clock.
+    std::optional<std::chrono::system_clock::time_point> time;
 
     // Special folder 4; nothing means the query fails.
     std::optional<std::filesystem::path> specialFolder;
