@@ -85,8 +85,10 @@ OpenedDocuments::~OpenedDocuments() = default;
 const std::string& OpenedDocuments::Extension() const { return impl_->extension; }
 
 // The shell starts each program and returns; they finish on their own time.
+// The deadline only ends a failing run: a loaded machine can hold up Wine's
+// process starts for a long while.
 std::vector<std::string> OpenedDocuments::Wait(std::size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     std::vector<fs::path> records = impl_->Records();
     while (records.size() < count && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

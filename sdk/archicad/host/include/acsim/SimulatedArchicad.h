@@ -24,8 +24,9 @@
 //    RegisterObject with the function names in order); by default a
 //    RecordingBrowserPage that records everything in order (Page()).
 //  - CallFunction(object, function, argument) calls the registered
-//    JS::Function with a JS value built from JSON: string, number, bool,
-//    null (undefined), array, object (an empty JS::Object); no argument, or
+//    JS::Function with a JS value built from JSON: string (whole, a U+0000
+//    included), number, bool, null (undefined), array, object (an empty
+//    JS::Object); no argument, or
 //    EmptyReference() as the argument or as an array item, means an empty
 //    reference. It answers the result as JSON (true). An exception leaving
 //    the callback becomes `exception` in the result ("Error: <message>"), as
