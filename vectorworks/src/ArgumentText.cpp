@@ -2,14 +2,24 @@
 
 #include "TavroException.h"
 #include "tavro/PageBridge.h"
+#include "tavro/Utf.h"
 
 namespace WebPalette {
 
-std::string ReadArgumentText(const nlohmann::json& value) {
-    if (!value.is_string()) return std::string();
-    // The serialiser rejects what the host could not represent either.
-    tavro::SerializeCompact(value);
-    return value.get<std::string>();
+const std::string& ReadArgumentText(const nlohmann::json& value) {
+    static const std::string kEmpty;
+    if (!value.is_string()) return kEmpty;
+    const std::string& text = value.get_ref<const std::string&>();
+    // Checked in place; only a text the host could not represent is handed to
+    // the serialiser, whose exception (with the bad byte's index) is the
+    // rejection the page sees.
+    if (!tavro::IsValidUtf8(text)) tavro::SerializeCompact(value);
+    return text;
+}
+
+const std::string& ReadImageData(const nlohmann::json& value) {
+    if (!value.is_string()) throw TavroException(kImageDataNotText, kImageDataNotTextLine);
+    return ReadArgumentText(value);
 }
 
 void RequireArguments(const Arguments& arguments, size_t count) {
