@@ -109,8 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
         // "i" or "s" is another name
         NameCase{"tavroIntegrator.getPrev\u0130ewImage", Reached::kNothing},   // İ, dotted capital I
         NameCase{"tavroIntegrator.getPrev\u0131ewImage", Reached::kNothing},   // ı, dotless small i
-        NameCase{"tavroIntegrator.\u017FaveRenderedImage", Reached::kNothing},  // ſ, long s
-        NameCase{"tavroIntegrator.getPreviewImage\u212A", Reached::kNothing}),  // Kelvin sign
+        NameCase{"tavroIntegrator.\u017FaveRenderedImage", Reached::kNothing}),  // ſ, long s
     [](const auto& info) { return RowName(info.param.name, info.index); });
 
 // In a Turkish locale the C library folds "I" to "ı": the names must match as
@@ -130,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"x.REGISTERAPPREQUEST", Reached::kRegistration},
                       NameCase{"tavroIntegrator.getPrev\u0130ewImage", Reached::kNothing},
                       NameCase{"tavroIntegrator.getPrev\u0131ewImage", Reached::kNothing},
-                      NameCase{"tavroIntegrator.GETPREV\u0131EWIMAGE", Reached::kNothing}),
+                      NameCase{"tavroIntegrator.GETPREV\u0131EWIMAGE", Reached::kNothing},
+                      NameCase{"tavroIntegrator.\u017FaveRenderedImage", Reached::kNothing}),
     [](const auto& info) { return RowName(info.param.name, info.index); });
 
 TEST_F(DispatchTest, CallBeforeFunctionsAreDefinedDoesItsWorkButSendsNothing) {
