@@ -23,6 +23,7 @@ using ::testing::ElementsAre;
 struct ChildOutcome {
     std::string unavailable;  // why the machine gives no private tmpfs; empty when it ran
     std::string output;       // what the work answered
+    std::string failure;      // how the child failed when it gave no answer (a crash)
 };
 
 bool WriteWhole(const char* path, const std::string& text) {
@@ -55,9 +56,9 @@ std::string EnterPrivateTmpfs(const fs::path& folder, size_t bytes) {
 // through a pipe: "U" and a reason, or "R" and the work's answer.
 ChildOutcome RunOnPrivateTmpfs(const fs::path& folder, size_t bytes, const std::function<std::string()>& work) {
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0) return {"pipe failed", {}};
+    if (pipe(pipeEnds) != 0) return {{}, {}, "pipe failed"};
     const pid_t child = fork();
-    if (child < 0) return {"fork failed", {}};
+    if (child < 0) return {{}, {}, "fork failed"};
     if (child == 0) {
         close(pipeEnds[0]);
         const std::string reason = EnterPrivateTmpfs(folder, bytes);
@@ -85,9 +86,9 @@ ChildOutcome RunOnPrivateTmpfs(const fs::path& folder, size_t bytes, const std::
     close(pipeEnds[0]);
     int status = 0;
     waitpid(child, &status, 0);
-    if (message.empty()) return {"the child reported nothing", {}};
-    if (message[0] == 'U') return {message.substr(1), {}};
-    return {{}, message.substr(1)};
+    if (message.empty()) return {{}, {}, "the child ended without an answer, wait status " + std::to_string(status)};
+    if (message[0] == 'U') return {message.substr(1), {}, {}};
+    return {{}, message.substr(1), {}};
 }
 
 // Writes until the file system refuses: the disk is then full.
@@ -143,6 +144,7 @@ TEST_P(FullDiskTest, PreviewIsReportedNotSentEmpty) {
                                           : "no preview file\n";
         return fileState + Joined(host.GetRecords().scripts);
     });
+    ASSERT_EQ(outcome.failure, "");
     if (!outcome.unavailable.empty()) GTEST_SKIP() << "no private tmpfs on this machine: " << outcome.unavailable;
     EXPECT_EQ(outcome.output, "preview file of 0 bytes\n" + DomainErrorScript(GetParam().errorText) + "\n");
 }
