@@ -10,6 +10,7 @@ packages=(
     libpng-dev libtiff-dev libcpp-httplib-dev
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
     chromium
+    locales
 )
 
 missing=()
