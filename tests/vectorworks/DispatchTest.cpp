@@ -112,8 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"tavroIntegrator.\u017FaveRenderedImage", Reached::kNothing}),  // ſ, long s
     [](const auto& info) { return RowName(info.param.name, info.index); });
 
-// In a Turkish locale the C library folds "I" to "ı": the names must match as
-// they do everywhere else, and the Turkish letters still must not.
+// In a Turkish locale the C library's tolower does not make "I" an "i" (its
+// small letter is "ı"): the names must match as they do everywhere else, and
+// the Turkish letters still must not.
 class TurkishLocaleDispatchTest : public DispatchByNameTest {};
 
 TEST_P(TurkishLocaleDispatchTest, FoldsOnlyAsciiLetters) {

@@ -1,7 +1,8 @@
 #pragma once
-// Makes a Turkish locale the process's C locale, where the C library folds
-// "I" to a dotless "ı" instead of "i", so that letter-case comparisons that
-// lean on the locale show. Restores the "C" locale when it goes.
+// Makes a Turkish locale the process's C locale, where the small letter of
+// "I" is the dotless "ı", not "i", so that letter-case comparisons that lean
+// on the locale show (glibc's tolower leaves "I" as it is there; Wine's
+// runtime still gives "i"). Restores the "C" locale when it goes.
 
 #include <filesystem>
 #include <string>
