@@ -11,6 +11,7 @@ packages=(
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
     chromium
     clang
+    locales
 )
 
 missing=()

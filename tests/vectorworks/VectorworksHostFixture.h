@@ -136,6 +136,7 @@ protected:
         EXPECT_TRUE(host.LiveObjects().empty()) << "still held: " << host.LiveObjects().size() << " host objects, first "
                                                 << (host.LiveObjects().empty() ? "" : host.LiveObjects()[0].kind);
         EXPECT_EQ(host.OverReleases(), 0);
+        EXPECT_EQ(host.GetRecords().startFoldersReleasedEarly, 0) << "a dialog's start folder was released before it ran";
         // The host's own reference and the framework's cached one, unless withheld.
         EXPECT_EQ(host.MainInterfaceReferences(), mainInterfaceWithheld_ ? 1 : 2);
     }

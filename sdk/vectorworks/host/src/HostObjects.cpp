@@ -28,6 +28,7 @@ Sint32 FolderIdentifier::Set(Sint32 folderSpecifier, bool userFolder, const TXSt
 
 Sint32 FolderIdentifier::Set(const TXString& fullPath) {
     const std::string text = fullPath.GetStdString();
+    host_.MutableRecords().folderPathTexts.push_back(text);
     if (text.empty()) return kFailed;
     path_ = host_.host.Drive().ToNative(text);
     return kDone;
@@ -71,14 +72,25 @@ Sint32 FileIdentifier::GetFileFullPath(TXString& outPath) {
     return kDone;
 }
 
+// --- StartFolder -------------------------------------------------------------
+
+std::string StartFolder::ReadAtRun(SimulatedVectorworks::Impl& host) const {
+    if (folder_ == nullptr) return {};
+    // The ledger keeps the object, so reading it after its release is safe here.
+    if (folder_->References() <= 0) {
+        ++host.MutableRecords().startFoldersReleasedEarly;
+        return {};
+    }
+    return HostText(folder_->Path());
+}
+
 // --- FileChooserDialog -------------------------------------------------------
 
-void FileChooserDialog::SetDefaultFolder(IFolderIdentifier* folder) {
-    if (auto* ours = dynamic_cast<FolderIdentifier*>(folder)) record_.defaultFolder = HostText(ours->Path());
-}
+void FileChooserDialog::SetDefaultFolder(IFolderIdentifier* folder) { startFolder_.Set(folder); }
 
 Sint32 FileChooserDialog::Run(bool saveForm) {
     record_.saveForm = saveForm;
+    record_.defaultFolder = startFolder_.ReadAtRun(host_);
     const DialogAnswer answer = host_.AnswerFileDialog(record_);
     selected_.reset();
     if (answer.kind != DialogAnswer::Kind::kConfirm) return kCancelled;
@@ -95,11 +107,10 @@ Sint32 FileChooserDialog::GetSelectedFile(size_t index, IFileIdentifier* outFile
 
 // --- FolderChooserDialog -----------------------------------------------------
 
-void FolderChooserDialog::SetDefaultFolder(IFolderIdentifier* folder) {
-    if (auto* ours = dynamic_cast<FolderIdentifier*>(folder)) record_.defaultFolder = HostText(ours->Path());
-}
+void FolderChooserDialog::SetDefaultFolder(IFolderIdentifier* folder) { startFolder_.Set(folder); }
 
 Sint32 FolderChooserDialog::RunDialog() {
+    record_.defaultFolder = startFolder_.ReadAtRun(host_);
     answer_ = host_.AnswerFolderDialog(record_);
     return answer_->kind == DialogAnswer::Kind::kCancel ? kCancelled : kDone;
 }

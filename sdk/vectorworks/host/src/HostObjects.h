@@ -55,6 +55,7 @@ public:
     Sint32 AddRef() override { return ledger_.AddRef(entry_); }
     Sint32 Release() override { return ledger_.Release(entry_); }
     void SetEntry(size_t entry) { entry_ = entry; }
+    Sint32 References() const { return ledger_.References(entry_); }
 
 protected:
     ObjectLedger& ledger_;
@@ -90,6 +91,7 @@ struct SimulatedVectorworks::Impl : IVWHostCallback, IVWServiceTable {
     Sint32 ExportView(const std::filesystem::path& target, const ViewExportOptions& options);
     void OpenAddress(const std::string& address);
     Sint32 ShowWebPalette(const VWIID& extension, bool show);
+    Records& MutableRecords() { return host.records_; }
 
     SimulatedVectorworks& host;
     ObjectLedger ledger;
@@ -152,6 +154,19 @@ private:
     std::filesystem::path path_;
 };
 
+// A dialog's start folder as the host holds it: the caller's identifier,
+// borrowed without a reference of the host's own and read when the dialog
+// runs. One released before that counts in Records::startFoldersReleasedEarly
+// and the dialog starts without it.
+class StartFolder {
+public:
+    void Set(IFolderIdentifier* folder) { folder_ = dynamic_cast<FolderIdentifier*>(folder); }
+    std::string ReadAtRun(SimulatedVectorworks::Impl& host) const;
+
+private:
+    FolderIdentifier* folder_ = nullptr;
+};
+
 class FileChooserDialog : public Counted<IFileChooserDialog> {
 public:
     FileChooserDialog(ObjectLedger& ledger, SimulatedVectorworks::Impl& host) : Counted(ledger), host_(host) {}
@@ -169,6 +184,7 @@ private:
 
     SimulatedVectorworks::Impl& host_;
     FileDialogRecord record_;
+    StartFolder startFolder_;
     std::optional<std::filesystem::path> selected_;
 };
 
@@ -185,6 +201,7 @@ public:
 private:
     SimulatedVectorworks::Impl& host_;
     FolderDialogRecord record_;
+    StartFolder startFolder_;
     std::optional<DialogAnswer> answer_;
 };
 

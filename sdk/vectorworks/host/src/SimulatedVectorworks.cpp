@@ -1,5 +1,6 @@
 #include "vwsim/SimulatedVectorworks.h"
 
+#include <fstream>
 #include <new>
 #include <stdexcept>
 
@@ -292,6 +293,13 @@ void SimulatedVectorworks::FailCreate(const std::filesystem::path& folder, Sint3
 }
 
 void SimulatedVectorworks::FailObjectCreation(ObjectKind kind, bool fail) { creationFailures_[kind] = fail; }
+
+void SimulatedVectorworks::BreakViewExport(Sint32 code, ExportLeaves leaves) {
+    exporter_ = [code, leaves](const std::filesystem::path& target) {
+        if (leaves == ExportLeaves::kEmptyFile) std::ofstream(target, std::ios::binary | std::ios::trunc);
+        return code;
+    };
+}
 
 void SimulatedVectorworks::ClearRecords() {
     // The registrations describe the loaded module, not one exchange.

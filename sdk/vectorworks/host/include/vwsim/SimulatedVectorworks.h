@@ -164,6 +164,10 @@ struct Records {
     // destroyed, in order; only the addresses are kept.
     std::vector<const IVWUnknown*> destroyedObjects;
     std::vector<PageEntry> page;  // scripts and registrations, interleaved in order
+    // Every text a folder identifier was set from as a full path, as received.
+    std::vector<std::string> folderPathTexts;
+    // Dialogs whose start folder identifier had no reference left when they ran.
+    int startFoldersReleasedEarly = 0;
 };
 
 struct LiveObject {
@@ -176,6 +180,12 @@ enum class ObjectKind { kFolderIdentifier, kFileIdentifier, kFileDialog, kFolder
 
 // Writes the current view into the native path; answers the export's result.
 using ViewExporter = std::function<Sint32(const std::filesystem::path& target)>;
+
+// What a broken view export leaves at its target.
+enum class ExportLeaves {
+    kTargetAsItWas,  // nothing written: an earlier file stays, or there is none
+    kEmptyFile,      // created or truncated, nothing in it (what a full disk leaves)
+};
 
 // --- The host ------------------------------------------------------------------------
 
@@ -221,6 +231,9 @@ public:
     void SetCaptureAllowed(bool allowed) { captureAllowed_ = allowed; }
     // Default: writes a small real PNG (DefaultViewImage.h) and answers 0.
     void SetViewExporter(ViewExporter exporter) { exporter_ = std::move(exporter); }
+    // The export answers code (0: as if done) and leaves its target as said
+    // instead of writing the view; SetViewExporter replaces it.
+    void BreakViewExport(Sint32 code, ExportLeaves leaves);
     // The exists-on-disk query / create-on-disk call for that native folder
     // answers the code instead (0 lifts the failure).
     void FailExistsQuery(const std::filesystem::path& folder, Sint32 code);
