@@ -158,6 +158,9 @@ TEST(TargetThatIsNotAFile, IsNeverReplaced) {
     testing::TempFolder folder;
     const fs::path fifo = folder.path() / "pipe.jpeg";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    // With a reader, a writer opening the pipe goes on instead of waiting.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     struct Case {
         fs::path target;
         fs::file_type type;
@@ -172,6 +175,7 @@ TEST(TargetThatIsNotAFile, IsNeverReplaced) {
         EXPECT_EQ(fs::symlink_status(c.target).type(), c.type) << c.target;
         EXPECT_EQ(Entries(c.target.parent_path()), entriesBefore) << c.target;
     }
+    ::close(reader);
 }
 
 TEST(ReplacedFile, ThroughALinkTheLinkedFileGetsTheBytes) {
