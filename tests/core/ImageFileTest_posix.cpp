@@ -82,9 +82,10 @@ void OnPrivateTmpfs(const std::string& options, const std::function<void(const f
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the scenario's process ended by a signal";
-    if (WEXITSTATUS(status) == kNoNamespaces)
+    const int exitCode = WEXITSTATUS(status);
+    if (exitCode == kNoNamespaces)
         GTEST_SKIP() << "no private user and mount namespace with a tmpfs on this machine: " << reason;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the scenario failed on its private tmpfs (see above)";
+    EXPECT_EQ(exitCode, 0) << "the scenario failed on its private tmpfs (see above)";
 }
 
 void WriteFile(const fs::path& file, const std::string& bytes) {
