@@ -166,10 +166,10 @@ TEST(TargetThatIsNotAFile, IsNeverReplaced) {
         fs::path target;
         fs::file_type type;
     };
-    const std::vector<Case> cases = {
-        {"/dev/full", fs::file_type::character},  // accepts the open, fails every write
-        {fifo, fs::file_type::fifo},
-    };
+    std::vector<Case> cases = {{fifo, fs::file_type::fifo}};
+    // Accepts the open, fails every write; only where the machine has it.
+    if (fs::symlink_status("/dev/full").type() == fs::file_type::character)
+        cases.push_back({"/dev/full", fs::file_type::character});
     for (const auto& c : cases) {
         const auto entriesBefore = Entries(c.target.parent_path());
         for (const auto& host : HostWrites()) ExpectWriteFailure(host, "QUJD", c.target.u8string());
