@@ -52,7 +52,8 @@ void SendRenderDirectory(BrowserPalette& palette, const std::string& pagePath) {
 void SaveRenderedImage(BrowserPalette& palette, const GS::Ref<JS::Base>& parameter) {
     RunHandler(tavro::kSaveRenderedImageContext, [&] {
         const RenderingArguments arguments = ReadRenderingArguments(parameter);
-        const std::string fileName = tavro::MakeRenderingFileName(Timestamp(), arguments.name, true);
+        const std::string fileName =
+            tavro::MakeRenderingFileName(Timestamp(), arguments.name, tavro::NameCut::kDirectSave);
         ArchicadStore store;
         const auto resolved = tavro::ResolveRenderingsFolder(store, arguments.folder);
         const IO::Location file = FileInFolder(resolved.folder, fileName);
@@ -66,7 +67,8 @@ void SaveRenderingAs(BrowserPalette&, const GS::Ref<JS::Base>& parameter) {
     RunHandler(tavro::kSaveRenderingAsContext, [&] {
         const std::string timestamp = Timestamp();
         const RenderingArguments arguments = ReadRenderingArguments(parameter);
-        const std::string defaultName = tavro::MakeRenderingFileName(timestamp, arguments.name, false);
+        const std::string defaultName =
+            tavro::MakeRenderingFileName(timestamp, arguments.name, tavro::NameCut::kSaveAsDefault);
         ArchicadStore store;
         const auto resolved = tavro::ResolveRenderingsFolder(store, arguments.folder);
 

@@ -98,6 +98,15 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
     return out;
 }
 
+std::optional<Utf8Char> DecodeUtf8At(std::string_view bytes, std::size_t offset) {
+    if (offset >= bytes.size()) return std::nullopt;
+    std::size_t end = offset;
+    const char32_t value = DecodeUtf8(bytes, end);
+    // A genuine U+FFFD is three bytes; a replacement consumed one.
+    if (value == kReplacement && end - offset != 3) return std::nullopt;
+    return Utf8Char{value, end - offset};
+}
+
 bool IsValidUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t start = i;

@@ -34,7 +34,8 @@ void SaveRenderedImage(const CPaletteJSProvider& provider, const Arguments& argu
         const std::string& data = ReadImageData(arguments[kData]);
         const std::string& folderPath = ReadArgumentText(arguments[kFolder]);
         const std::string& name = ReadArgumentText(arguments[kName]);
-        const std::string fileName = tavro::MakeRenderingFileName(tavro::MakeTimestamp(), name, true);
+        const std::string fileName =
+            tavro::MakeRenderingFileName(tavro::MakeTimestamp(), name, tavro::NameCut::kDirectSave);
 
         VectorworksStore store;
         const auto target = tavro::ResolveRenderingsFolder(store, folderPath);
@@ -53,8 +54,8 @@ void SaveRenderingAs(const CPaletteJSProvider& provider, const Arguments& argume
         // Refused before the user is asked where to save it.
         const std::string& data = ReadImageData(arguments[kData]);
         const std::string timestamp = tavro::MakeTimestamp();
-        const std::string defaultName =
-            tavro::MakeRenderingFileName(timestamp, ReadArgumentText(arguments[kName]), false);
+        const std::string defaultName = tavro::MakeRenderingFileName(timestamp, ReadArgumentText(arguments[kName]),
+                                                                     tavro::NameCut::kSaveAsDefault);
         VectorworksStore store;
         const auto start = tavro::ResolveRenderingsFolder(store, ReadArgumentText(arguments[kFolder]));
 
