@@ -1,8 +1,8 @@
 // The Vectorworks plug-in's ReadArgumentText over the JSON values the host
 // hands a call: a string arrives exactly as the page sent it, a string that is
-// not UTF-8 is refused with a standard exception (which the handler's
-// boundary reports as a DomainError), and every other value reads as the
-// empty text.
+// not UTF-8 is refused with the serialiser's exception or a TavroException
+// (which the handler's boundary reports as a DomainError), and every other
+// value reads as the empty text. Any other exception is a finding.
 //
 // Input: one byte choosing the kind of value, then its bytes.
 
@@ -13,6 +13,7 @@
 
 #include "ArgumentText.h"
 #include "FuzzSupport.h"
+#include "TavroException.h"
 
 namespace {
 
@@ -51,8 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool threw = false;
     try {
         text = WebPalette::ReadArgumentText(value);
-    } catch (const std::exception&) {
-        threw = true;
+    } catch (const nlohmann::json::exception&) {
+        threw = true;  // the serialiser's refusal
+    } catch (const TavroException&) {
+        threw = true;  // or one of the plug-in's own
     }
     FUZZ_CHECK(threw == refused);
     if (!threw) FUZZ_CHECK(text == (kind == 0 ? bytes : std::string()));
