@@ -9,8 +9,8 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libpng-dev libtiff-dev libcpp-httplib-dev
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
+    clang libclang-rt-14-dev
     chromium
-    clang
     locales
 )
 

@@ -18,4 +18,7 @@ for leg in linux windows; do
     echo "=== $leg: test"
     ctest --preset "$leg" || status=1
 done
+# The fuzz targets (clang), each for a short fixed number of inputs.
+echo "=== fuzz: configure, build and test"
+{ cmake --preset fuzz >/dev/null && cmake --build --preset fuzz && ctest --preset fuzz; } || status=1
 exit $status
