@@ -73,6 +73,9 @@ TEST(RenderingFileName, CutsByWholeCharactersForEachKindOfSave) {
          ts + " - " + std::string(98, 'a') + "\xC3\xBC.jpeg"},
         // A four-byte character across the cut.
         {std::string(97, 'a') + "\xF0\x9F\x8F\xA0", NameCut::kDirectSave, ts + " - " + std::string(97, 'a') + ".jpeg"},
+        // Stray continuation bytes are no character to keep whole: the cut
+        // stays at the limit and each byte becomes "_".
+        {"a" + std::string(150, '\x80'), NameCut::kDirectSave, ts + " - a" + std::string(99, '_') + ".jpeg"},
         // The first 100 bytes of the page's name, even where replacing shortens them.
         {"\xE2\x80\xAE" + name150, NameCut::kDirectSave, ts + " - _" + std::string(97, 'n') + ".jpeg"},
         // Save-as: the whole name when it fits, else the whole component is 255 bytes.
