@@ -12,7 +12,7 @@ std::vector<Palette*> palettes;
 
 std::string Utf8(const GS::UniString& text) { return text.ToCStr().Get(); }
 
-std::string NativePath(const IO::Location& location) {
+std::string PathText(const IO::Location& location) {
     GS::UniString path;
     location.ToPath(&path);
     return Utf8(path);
@@ -168,8 +168,8 @@ bool FileDialog::Invoke() {
     request.type = type_;
     request.title = Utf8(title_);
     if (!okText_.IsEmpty()) request.okText = Utf8(okText_);
-    if (startFolder_) request.folder = NativePath(*startFolder_);
-    if (preselected_) request.selectedFile = NativePath(*preselected_);
+    if (startFolder_) request.folder = PathText(*startFolder_);
+    if (preselected_) request.selectedFile = PathText(*preselected_);
     request.selectOption = preselectOption_;
     const FileDialogAnswer answer = seam->InvokeFileDialog(request);
     for (const std::string& file : answer.files) files_.Push(IO::Location(GS::UniString(file.c_str())));

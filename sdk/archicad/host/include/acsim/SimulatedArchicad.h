@@ -45,10 +45,15 @@
 //    AccessDeniedTreatment values,
 //    the file dialogs shown with their settings, saves and conversions,
 //    layout events (begin/resize/end), and the menu item flags.
-//  - Host path texts ("C:/Renderings", "C:\Renderings") given in answers map
-//    to native paths; paths the host reports (IO::Location::ToPath) are native
-//    paths of this machine, and come back unchanged when the page hands them
-//    in again.
+//  - Paths: every place is named in its Windows form (C:\Users\...), as
+//    Archicad names it on Windows: IO::Location texts, the special folder,
+//    dialog requests, and the records (file opens, saves, shell opens). Only
+//    where the host touches the disk does a text become a native path, through
+//    the drive (simhost/SimulatedDrive.h); the add-on's own C library calls
+//    reach the drive through simhost/DriveFiles.h. Dialog answers must name
+//    places under C:/ or C:\ (ConfirmFiles and ConfirmFolder throw
+//    std::invalid_argument otherwise). Controls::specialFolder is a native
+//    folder on the drive; off the drive the query fails.
 //  - Windows: the add-on opens documents with the real shell (ShellExecuteW),
 //    so shellOpens stays empty there.
 //  - 'SAVE' and 'CMPI' go through the platform's own image codecs on every
@@ -73,6 +78,7 @@
 
 #include "ACAPI/HostInterface.h"
 #include "DG/DG.h"
+#include "simhost/DriveFiles.h"
 #include "simhost/LoadedLibrary.h"
 #include "simhost/SimulatedDrive.h"
 
@@ -135,7 +141,7 @@ struct Controls {
     int drawingWidth = 64;
     int drawingHeight = 48;
 
-    // Special folder 4; nothing means the query fails.
+    // Special folder 4, a native folder on the drive; nothing means the query fails.
     std::optional<std::filesystem::path> specialFolder;
 
     // File layer faults.
@@ -175,7 +181,7 @@ struct Records {
         bool alert;
     };
     struct FileOpen {
-        std::string path;  // native
+        std::string path;  // as the add-on named it
         int onNotFound, openMode, accessDenied;
         bool operator==(const FileOpen& other) const {
             return path == other.path && onNotFound == other.onNotFound && openMode == other.openMode &&
@@ -186,7 +192,7 @@ struct Records {
         Int32 fileTypeID;
         Int32 colorDepth;
         std::array<UInt8, 4> options;
-        std::string path;  // native
+        std::string path;  // as the add-on named it
         bool restZero;     // every other byte of both records is 0
     };
     struct Conversion {
@@ -209,7 +215,7 @@ struct Records {
     std::vector<Report> reports;
     std::vector<FileOpen> fileOpens;
     std::vector<std::string> escapedExceptions;  // "<entry>: <message>"
-    std::vector<std::string> shellOpens;    // native paths, UTF-8
+    std::vector<std::string> shellOpens;    // as the add-on named them, UTF-8
     std::vector<std::string> browserOpens;  // addresses
     std::vector<DG::FileDialogRequest> dialogs;
     std::vector<Save> saves;
@@ -297,6 +303,7 @@ private:
     GSErrCode AtBoundary(const std::string& entry, Entry&& call);
 
     simhost::SimulatedDrive drive_;
+    simhost::DriveMapping mapping_;
     Controls controls_;
     Records records_;
     RecordingBrowserPage recordingPage_;

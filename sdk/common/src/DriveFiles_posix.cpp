@@ -1,0 +1,91 @@
+#include <cstring>
+#include <iterator>
+#include <mutex>
+#include <optional>
+
+#include "simhost/DriveFiles.h"
+
+extern "C" void simhost_drive_calls_linked();
+
+namespace simhost {
+namespace {
+
+std::mutex installedLock;
+std::vector<std::filesystem::path> installed;  // the latest is current
+
+thread_local FileWriteRecorder* recorder = nullptr;
+thread_local std::vector<FileWrite>* recorderWrites = nullptr;
+
+std::optional<std::filesystem::path> CurrentRoot() {
+    std::lock_guard<std::mutex> lock(installedLock);
+    if (installed.empty()) return std::nullopt;
+    return installed.back();
+}
+
+}  // namespace
+
+DriveMapping::DriveMapping(const SimulatedDrive& drive) {
+    simhost_drive_calls_linked();
+    if (!drive.Root()) return;
+    root_ = *drive.Root();
+    std::lock_guard<std::mutex> lock(installedLock);
+    installed.push_back(root_);
+    installed_ = true;
+}
+
+DriveMapping::~DriveMapping() {
+    if (!installed_) return;
+    std::lock_guard<std::mutex> lock(installedLock);
+    for (auto it = installed.rbegin(); it != installed.rend(); ++it) {
+        if (*it == root_) {
+            installed.erase(std::next(it).base());
+            break;
+        }
+    }
+}
+
+bool DriveMapping::Maps() { return true; }
+
+const std::vector<std::string>& DriveMapping::MappedCalls() {
+    static const std::vector<std::string> calls = {
+#include "DriveCalls.inc"
+    };
+    return calls;
+}
+
+FileWriteRecorder::FileWriteRecorder() : previous_(recorder) {
+    recorder = this;
+    recorderWrites = &writes_;
+}
+
+FileWriteRecorder::~FileWriteRecorder() {
+    recorder = previous_;
+    recorderWrites = previous_ != nullptr ? &previous_->writes_ : nullptr;
+}
+
+std::vector<FileWrite> FileWriteRecorder::Take() {
+    std::vector<FileWrite> taken;
+    taken.swap(writes_);
+    return taken;
+}
+
+}  // namespace simhost
+
+extern "C" const char* simhost_drive_map(const char* path, char* out, std::size_t size) {
+    if (path == nullptr || !simhost::SimulatedDrive::NamesDriveC(path)) return path;
+    const auto root = simhost::CurrentRoot();
+    if (!root) return path;
+    const std::string native = simhost::SimulatedDrive(*root).ToNative(path).string();
+    // Too long to hand on: an empty path, which names nothing.
+    if (native.size() >= size) {
+        out[0] = '\0';
+        return out;
+    }
+    std::memcpy(out, native.c_str(), native.size() + 1);
+    return out;
+}
+
+extern "C" void simhost_drive_note_write(const char* text, const char* native) {
+    if (simhost::recorderWrites == nullptr) return;
+    simhost::recorderWrites->push_back({text, std::filesystem::path(native)});
+}
