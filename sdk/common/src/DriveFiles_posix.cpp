@@ -71,8 +71,16 @@ std::vector<FileWrite> FileWriteRecorder::Take() {
 
 }  // namespace simhost
 
+namespace {
+// "C:" alone is the drive too: libstdc++ asks for it on its way down "C:/a/b".
+bool MappedText(const char* path) {
+    return path != nullptr && (simhost::SimulatedDrive::NamesDriveC(path) ||
+                               ((path[0] == 'C' || path[0] == 'c') && path[1] == ':' && path[2] == '\0'));
+}
+}  // namespace
+
 extern "C" const char* simhost_drive_map(const char* path, char* out, std::size_t size) {
-    if (path == nullptr || !simhost::SimulatedDrive::NamesDriveC(path)) return path;
+    if (!MappedText(path)) return path;
     const auto root = simhost::CurrentRoot();
     if (!root) return path;
     const std::string native = simhost::SimulatedDrive(*root).ToNative(path).string();
