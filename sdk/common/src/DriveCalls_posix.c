@@ -239,7 +239,6 @@ EXPORTED int fchmodat(int dir, const char* path, mode_t mode, int flags) {
     return REAL(fchmodat)(dir, path_native, mode, flags);
 }
 EXPORTED int utimensat(int dir, const char* path, const struct timespec times[2], int flags) {
-    if (path == NULL) return REAL(utimensat)(dir, path, times, flags);
     MAP(path);
     return REAL(utimensat)(dir, path_native, times, flags);
 }

@@ -13,8 +13,8 @@ namespace {
 std::mutex installedLock;
 std::vector<std::filesystem::path> installed;  // the latest is current
 
-thread_local FileWriteRecorder* recorder = nullptr;
-thread_local std::vector<FileWrite>* recorderWrites = nullptr;
+// The recorders of this thread; the latest one gets the writes.
+thread_local std::vector<std::vector<FileWrite>*> recorders;
 
 std::optional<std::filesystem::path> CurrentRoot() {
     std::lock_guard<std::mutex> lock(installedLock);
@@ -53,14 +53,15 @@ const std::vector<std::string>& DriveMapping::MappedCalls() {
     return calls;
 }
 
-FileWriteRecorder::FileWriteRecorder() : previous_(recorder) {
-    recorder = this;
-    recorderWrites = &writes_;
-}
+FileWriteRecorder::FileWriteRecorder() { recorders.push_back(&writes_); }
 
 FileWriteRecorder::~FileWriteRecorder() {
-    recorder = previous_;
-    recorderWrites = previous_ != nullptr ? &previous_->writes_ : nullptr;
+    for (auto it = recorders.rbegin(); it != recorders.rend(); ++it) {
+        if (*it == &writes_) {
+            recorders.erase(std::next(it).base());
+            break;
+        }
+    }
 }
 
 std::vector<FileWrite> FileWriteRecorder::Take() {
@@ -94,6 +95,6 @@ extern "C" const char* simhost_drive_map(const char* path, char* out, std::size_
 }
 
 extern "C" void simhost_drive_note_write(const char* text, const char* native) {
-    if (simhost::recorderWrites == nullptr) return;
-    simhost::recorderWrites->push_back({text, std::filesystem::path(native)});
+    if (simhost::recorders.empty()) return;
+    simhost::recorders.back()->push_back({text, std::filesystem::path(native)});
 }

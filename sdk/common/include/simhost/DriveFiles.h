@@ -42,7 +42,8 @@ private:
     bool installed_ = false;
 };
 
-// Records the files the calling thread writes, from construction on.
+// Records the files the calling thread writes, from construction on; of
+// several on one thread, the latest records.
 class FileWriteRecorder {
 public:
     FileWriteRecorder();
@@ -55,7 +56,6 @@ public:
 
 private:
     std::vector<FileWrite> writes_;
-    FileWriteRecorder* previous_ = nullptr;
 };
 
 }  // namespace simhost
