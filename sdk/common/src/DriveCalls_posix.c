@@ -2,8 +2,8 @@
    each one maps a "C:\..." or "C:/..." path to the drive's root and then
    calls the real one. They are exported from the host's executable, so a
    plug-in loaded later binds to them before the C library. The real calls
-   are looked up at load time: a forked child must not take the loader's
-   lock. */
+   are looked up at load time (a forked child must not take the loader's
+   lock), or at first use when that comes earlier. */
 #define _GNU_SOURCE
 #include <dirent.h>
 #include <dlfcn.h>
@@ -77,6 +77,12 @@ DECLARE_REAL(int, link, (const char*, const char*));
 DECLARE_REAL(int, symlink, (const char*, const char*));
 
 #define FIND(name) REAL(name) = (__typeof__(REAL(name)))dlsym(RTLD_NEXT, #name)
+/* Shared libraries' own initialisers may open files before ours has run. */
+static void* Found(void** slot, const char* name) {
+    if (*slot == NULL) *slot = dlsym(RTLD_NEXT, name);
+    return *slot;
+}
+#define USE(name) ((__typeof__(REAL(name)))Found((void**)&REAL(name), #name))
 
 __attribute__((constructor)) static void FindRealCalls(void) {
     FIND(fopen); FIND(fopen64); FIND(freopen); FIND(freopen64);
@@ -106,27 +112,27 @@ static void NoteIf(int wrote, const char* text, const char* native) {
 
 EXPORTED FILE* fopen(const char* path, const char* mode) {
     MAP(path);
-    FILE* file = REAL(fopen)(path_native, mode);
+    FILE* file = USE(fopen)(path_native, mode);
     NoteIf(file != NULL && ModeWrites(mode), path, path_native);
     return file;
 }
 EXPORTED FILE* fopen64(const char* path, const char* mode) {
     MAP(path);
-    FILE* file = REAL(fopen64)(path_native, mode);
+    FILE* file = USE(fopen64)(path_native, mode);
     NoteIf(file != NULL && ModeWrites(mode), path, path_native);
     return file;
 }
 EXPORTED FILE* freopen(const char* path, const char* mode, FILE* stream) {
-    if (path == NULL) return REAL(freopen)(path, mode, stream);
+    if (path == NULL) return USE(freopen)(path, mode, stream);
     MAP(path);
-    FILE* file = REAL(freopen)(path_native, mode, stream);
+    FILE* file = USE(freopen)(path_native, mode, stream);
     NoteIf(file != NULL && ModeWrites(mode), path, path_native);
     return file;
 }
 EXPORTED FILE* freopen64(const char* path, const char* mode, FILE* stream) {
-    if (path == NULL) return REAL(freopen64)(path, mode, stream);
+    if (path == NULL) return USE(freopen64)(path, mode, stream);
     MAP(path);
-    FILE* file = REAL(freopen64)(path_native, mode, stream);
+    FILE* file = USE(freopen64)(path_native, mode, stream);
     NoteIf(file != NULL && ModeWrites(mode), path, path_native);
     return file;
 }
@@ -144,33 +150,33 @@ EXPORTED FILE* freopen64(const char* path, const char* mode, FILE* stream) {
     NoteIf(fd >= 0 && FlagsWrite(flags) && (flags & O_TMPFILE) != O_TMPFILE, path, path_native); \
     return fd
 
-EXPORTED int open(const char* path, int flags, ...) { OPEN_BODY(REAL(open)(path_native, flags, mode)); }
-EXPORTED int open64(const char* path, int flags, ...) { OPEN_BODY(REAL(open64)(path_native, flags, mode)); }
-EXPORTED int openat(int dir, const char* path, int flags, ...) { OPEN_BODY(REAL(openat)(dir, path_native, flags, mode)); }
+EXPORTED int open(const char* path, int flags, ...) { OPEN_BODY(USE(open)(path_native, flags, mode)); }
+EXPORTED int open64(const char* path, int flags, ...) { OPEN_BODY(USE(open64)(path_native, flags, mode)); }
+EXPORTED int openat(int dir, const char* path, int flags, ...) { OPEN_BODY(USE(openat)(dir, path_native, flags, mode)); }
 EXPORTED int openat64(int dir, const char* path, int flags, ...) {
-    OPEN_BODY(REAL(openat64)(dir, path_native, flags, mode));
+    OPEN_BODY(USE(openat64)(dir, path_native, flags, mode));
 }
 EXPORTED int __open_2(const char* path, int flags) {
     MAP(path);
-    int fd = REAL(__open_2)(path_native, flags);
+    int fd = USE(__open_2)(path_native, flags);
     NoteIf(fd >= 0 && FlagsWrite(flags), path, path_native);
     return fd;
 }
 EXPORTED int __open64_2(const char* path, int flags) {
     MAP(path);
-    int fd = REAL(__open64_2)(path_native, flags);
+    int fd = USE(__open64_2)(path_native, flags);
     NoteIf(fd >= 0 && FlagsWrite(flags), path, path_native);
     return fd;
 }
 EXPORTED int creat(const char* path, mode_t mode) {
     MAP(path);
-    int fd = REAL(creat)(path_native, mode);
+    int fd = USE(creat)(path_native, mode);
     NoteIf(fd >= 0, path, path_native);
     return fd;
 }
 EXPORTED int creat64(const char* path, mode_t mode) {
     MAP(path);
-    int fd = REAL(creat64)(path_native, mode);
+    int fd = USE(creat64)(path_native, mode);
     NoteIf(fd >= 0, path, path_native);
     return fd;
 }
@@ -179,9 +185,9 @@ EXPORTED int creat64(const char* path, mode_t mode) {
 static int MakeTemporary(char* template, int flags, int withFlags) {
     MAP(template);
     if (template_native == template)
-        return withFlags ? REAL(mkostemp)(template, flags) : REAL(mkstemp)(template);
+        return withFlags ? USE(mkostemp)(template, flags) : USE(mkstemp)(template);
     char* native = template_buffer;
-    int fd = withFlags ? REAL(mkostemp)(native, flags) : REAL(mkstemp)(native);
+    int fd = withFlags ? USE(mkostemp)(native, flags) : USE(mkstemp)(native);
     if (fd >= 0) {
         size_t ours = strlen(template), theirs = strlen(native), tail = ours < 6 ? ours : 6;
         if (theirs >= tail) memcpy(template + ours - tail, native + theirs - tail, tail);
@@ -197,86 +203,86 @@ EXPORTED int mkostemp(char* template, int flags) { return MakeTemporary(template
 EXPORTED int rename(const char* from, const char* to) {
     MAP(from);
     MAP(to);
-    int result = REAL(rename)(from_native, to_native);
+    int result = USE(rename)(from_native, to_native);
     NoteIf(result == 0, to, to_native);
     return result;
 }
 EXPORTED int renameat(int fromDir, const char* from, int toDir, const char* to) {
     MAP(from);
     MAP(to);
-    int result = REAL(renameat)(fromDir, from_native, toDir, to_native);
+    int result = USE(renameat)(fromDir, from_native, toDir, to_native);
     NoteIf(result == 0, to, to_native);
     return result;
 }
 EXPORTED int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned flags) {
     MAP(from);
     MAP(to);
-    int result = REAL(renameat2)(fromDir, from_native, toDir, to_native, flags);
+    int result = USE(renameat2)(fromDir, from_native, toDir, to_native, flags);
     NoteIf(result == 0, to, to_native);
     return result;
 }
 EXPORTED int link(const char* from, const char* to) {
     MAP(from);
     MAP(to);
-    int result = REAL(link)(from_native, to_native);
+    int result = USE(link)(from_native, to_native);
     NoteIf(result == 0, to, to_native);
     return result;
 }
 /* The link's content is a text, not a place. */
-EXPORTED int symlink(const char* target, const char* path) { MAP(path); return REAL(symlink)(target, path_native); }
+EXPORTED int symlink(const char* target, const char* path) { MAP(path); return USE(symlink)(target, path_native); }
 
-EXPORTED int remove(const char* path) { MAP(path); return REAL(remove)(path_native); }
-EXPORTED int unlink(const char* path) { MAP(path); return REAL(unlink)(path_native); }
-EXPORTED int unlinkat(int dir, const char* path, int flags) { MAP(path); return REAL(unlinkat)(dir, path_native, flags); }
-EXPORTED int mkdir(const char* path, mode_t mode) { MAP(path); return REAL(mkdir)(path_native, mode); }
-EXPORTED int mkdirat(int dir, const char* path, mode_t mode) { MAP(path); return REAL(mkdirat)(dir, path_native, mode); }
-EXPORTED int rmdir(const char* path) { MAP(path); return REAL(rmdir)(path_native); }
-EXPORTED int truncate(const char* path, off_t length) { MAP(path); return REAL(truncate)(path_native, length); }
-EXPORTED int truncate64(const char* path, off64_t length) { MAP(path); return REAL(truncate64)(path_native, length); }
-EXPORTED int chmod(const char* path, mode_t mode) { MAP(path); return REAL(chmod)(path_native, mode); }
+EXPORTED int remove(const char* path) { MAP(path); return USE(remove)(path_native); }
+EXPORTED int unlink(const char* path) { MAP(path); return USE(unlink)(path_native); }
+EXPORTED int unlinkat(int dir, const char* path, int flags) { MAP(path); return USE(unlinkat)(dir, path_native, flags); }
+EXPORTED int mkdir(const char* path, mode_t mode) { MAP(path); return USE(mkdir)(path_native, mode); }
+EXPORTED int mkdirat(int dir, const char* path, mode_t mode) { MAP(path); return USE(mkdirat)(dir, path_native, mode); }
+EXPORTED int rmdir(const char* path) { MAP(path); return USE(rmdir)(path_native); }
+EXPORTED int truncate(const char* path, off_t length) { MAP(path); return USE(truncate)(path_native, length); }
+EXPORTED int truncate64(const char* path, off64_t length) { MAP(path); return USE(truncate64)(path_native, length); }
+EXPORTED int chmod(const char* path, mode_t mode) { MAP(path); return USE(chmod)(path_native, mode); }
 EXPORTED int fchmodat(int dir, const char* path, mode_t mode, int flags) {
     MAP(path);
-    return REAL(fchmodat)(dir, path_native, mode, flags);
+    return USE(fchmodat)(dir, path_native, mode, flags);
 }
 EXPORTED int utimensat(int dir, const char* path, const struct timespec times[2], int flags) {
     MAP(path);
-    return REAL(utimensat)(dir, path_native, times, flags);
+    return USE(utimensat)(dir, path_native, times, flags);
 }
 
 /* --- Asking about places */
 
-EXPORTED int stat(const char* path, struct stat* buffer) { MAP(path); return REAL(stat)(path_native, buffer); }
-EXPORTED int stat64(const char* path, struct stat64* buffer) { MAP(path); return REAL(stat64)(path_native, buffer); }
-EXPORTED int lstat(const char* path, struct stat* buffer) { MAP(path); return REAL(lstat)(path_native, buffer); }
-EXPORTED int lstat64(const char* path, struct stat64* buffer) { MAP(path); return REAL(lstat64)(path_native, buffer); }
+EXPORTED int stat(const char* path, struct stat* buffer) { MAP(path); return USE(stat)(path_native, buffer); }
+EXPORTED int stat64(const char* path, struct stat64* buffer) { MAP(path); return USE(stat64)(path_native, buffer); }
+EXPORTED int lstat(const char* path, struct stat* buffer) { MAP(path); return USE(lstat)(path_native, buffer); }
+EXPORTED int lstat64(const char* path, struct stat64* buffer) { MAP(path); return USE(lstat64)(path_native, buffer); }
 EXPORTED int fstatat(int dir, const char* path, struct stat* buffer, int flags) {
     MAP(path);
-    return REAL(fstatat)(dir, path_native, buffer, flags);
+    return USE(fstatat)(dir, path_native, buffer, flags);
 }
 EXPORTED int fstatat64(int dir, const char* path, struct stat64* buffer, int flags) {
     MAP(path);
-    return REAL(fstatat64)(dir, path_native, buffer, flags);
+    return USE(fstatat64)(dir, path_native, buffer, flags);
 }
 EXPORTED int statx(int dir, const char* path, int flags, unsigned mask, struct statx* buffer) {
     MAP(path);
-    return REAL(statx)(dir, path_native, flags, mask, buffer);
+    return USE(statx)(dir, path_native, flags, mask, buffer);
 }
-EXPORTED int access(const char* path, int how) { MAP(path); return REAL(access)(path_native, how); }
+EXPORTED int access(const char* path, int how) { MAP(path); return USE(access)(path_native, how); }
 EXPORTED int faccessat(int dir, const char* path, int how, int flags) {
     MAP(path);
-    return REAL(faccessat)(dir, path_native, how, flags);
+    return USE(faccessat)(dir, path_native, how, flags);
 }
-EXPORTED DIR* opendir(const char* path) { MAP(path); return REAL(opendir)(path_native); }
+EXPORTED DIR* opendir(const char* path) { MAP(path); return USE(opendir)(path_native); }
 EXPORTED char* realpath(const char* path, char* resolved) {
     MAP(path);
-    return REAL(realpath)(path_native, resolved);
+    return USE(realpath)(path_native, resolved);
 }
-EXPORTED int statvfs(const char* path, struct statvfs* buffer) { MAP(path); return REAL(statvfs)(path_native, buffer); }
+EXPORTED int statvfs(const char* path, struct statvfs* buffer) { MAP(path); return USE(statvfs)(path_native, buffer); }
 EXPORTED int statvfs64(const char* path, struct statvfs64* buffer) {
     MAP(path);
-    return REAL(statvfs64)(path_native, buffer);
+    return USE(statvfs64)(path_native, buffer);
 }
 EXPORTED ssize_t readlink(const char* path, char* buffer, size_t size) {
     MAP(path);
-    return REAL(readlink)(path_native, buffer, size);
+    return USE(readlink)(path_native, buffer, size);
 }
