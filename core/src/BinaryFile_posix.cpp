@@ -7,6 +7,7 @@
 
 #include "TemporaryFileName.h"
 #include "tavro/BinaryFile.h"
+#include "tavro/RenderingStore.h"
 #include "tavro/Utf.h"
 
 namespace tavro {
@@ -15,8 +16,10 @@ namespace {
 constexpr int kNameAttempts = 16;
 
 // The folder part of a path with its final separator; empty for a bare name.
+// A Windows-form path (the form the hosts name places in) separates with "\"
+// as well, so its temporary file stays beside the target.
 std::string FolderPrefix(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = IsWindowsAbsolutePath(path) ? path.find_last_of("/\\") : path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 

@@ -41,8 +41,9 @@ Options:
                          {"save": [{"confirm": "C:/Out/a.jpeg"}, {"cancel": true}],
                           "folder": [{"confirm": "C:/Renderings"}, {"empty": true}],
                           "open": [{"confirm": ["C:/R/a.jpeg", "C:/R/b.jpeg"]}]}
-                       when a list runs out: save confirms its preselected file,
-                       folder picks C:/Renderings, open cancels
+                       every confirmed place is under C:/ or C:\ (a bad file
+                       exits 64); when a list runs out: save confirms its
+                       preselected file, folder picks C:/Renderings, open cancels
   --transcript FILE    write a JSON record of the session
   --screenshot FILE    write a PNG of the palette page at the palette's size
   --offline            the page reaches no host but localhost (as on a machine
@@ -56,8 +57,10 @@ Options:
   --view-noise         picture random pixels instead (for size measurements)
   --help               this text
 
-Paths beginning with C:/ or C:\ name places under the root; other absolute
-paths are native. Opening the default browser and the shell's open action are
+The simulated drive C: is the root folder: the hosts name every place on it
+in its Windows form (C:\Users\designer\...), so the page sees what it
+would see on Windows (renderDirectory "C:/Users/..."). The plug-ins' own file
+calls on C:\ paths reach the root too. Opening the default browser and the shell's open action are
 recorded in the transcript, never launched.
 )";
 
@@ -139,6 +142,13 @@ int main(int argc, char** argv) {
     }
     if (!std::filesystem::is_directory(options.pageFolder)) {
         return UsageError("the page folder " + options.pageFolder.string() + " does not exist");
+    }
+    if (options.dialogsFile) {
+        try {
+            options.dialogs = hostsim::DialogPolicy::FromFile(*options.dialogsFile);
+        } catch (const hostsim::DialogFileError& error) {
+            return UsageError(error.what());
+        }
     }
     if (options.interactive && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
         std::cerr << "tavro-hostsim: no display for --interactive; running headless instead\n";

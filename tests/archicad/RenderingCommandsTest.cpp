@@ -13,12 +13,9 @@ namespace {
 
 constexpr std::size_t kTimestampLength = 19;
 
-std::string RenderDirectoryScript(const fs::path& folder) {
-    return MakeStorageScript(Storage::kLocalStorage, kRenderDirectoryKey, PagePath(folder.u8string()));
-}
-
 // The file name without its 19-character timestamp.
 std::string Untimed(const fs::path& file) { return file.filename().u8string().substr(kTimestampLength); }
+std::string Untimed(const std::string& hostText) { return NameOf(hostText).substr(kTimestampLength); }
 
 std::chrono::system_clock::time_point LocalTime(int year, int month, int day, int hour, int minute, int second) {
     std::tm local{};
@@ -36,6 +33,10 @@ const std::string kNul(1, '\0');
 
 class RenderingCommands : public ArchicadTest {
 protected:
+    // The page is told the host's name of the folder, with "/" for "\\".
+    std::string RenderDirectoryScript(const fs::path& folder) {
+        return MakeStorageScript(Storage::kLocalStorage, kRenderDirectoryKey, PagePath(HostText(folder)));
+    }
     void SetUp() override {
         ArchicadTest::SetUp();
         OpenPalette();
@@ -140,7 +141,7 @@ TEST_F(RenderingCommands, DirectSaveCutsTheNameTo100BytesSaveAsKeepsItWhole) {
 
     Call("saveRenderingAs", json::array({"QUJD", "C:/R", name}));
     ASSERT_EQ(Records().dialogs.size(), 1u);
-    EXPECT_EQ(Untimed(fs::u8path(*Records().dialogs[0].selectedFile)), " - " + name + ".jpeg");
+    EXPECT_EQ(Untimed(*Records().dialogs[0].selectedFile), " - " + name + ".jpeg");
 }
 
 // --- saveRenderingAs ------------------------------------------------------------------
@@ -157,9 +158,9 @@ TEST_F(RenderingCommands, SaveAsDialogStartsInTheResolvedFolderWithTheDefaultNam
         EXPECT_EQ(dialog.type, 4);
         EXPECT_EQ(dialog.title, "Save Selected Rendering As...");
         EXPECT_EQ(dialog.okText, "Save");
-        EXPECT_EQ(fs::u8path(*dialog.folder), c.expected) << c.folder;
-        EXPECT_EQ(fs::u8path(*dialog.selectedFile).parent_path(), c.expected) << c.folder;
-        EXPECT_EQ(Untimed(fs::u8path(*dialog.selectedFile)), " - view.jpeg");
+        EXPECT_EQ(*dialog.folder, HostText(c.expected)) << c.folder;
+        EXPECT_EQ(FolderOf(*dialog.selectedFile), HostText(c.expected)) << c.folder;
+        EXPECT_EQ(Untimed(*dialog.selectedFile), " - view.jpeg");
         EXPECT_FALSE(dialog.selectOption);
     }
     // Cancelled (the default answer): nothing written, reported or told.
@@ -325,7 +326,7 @@ TEST_F(RenderingCommands, SetRenderingsFolderStartsInAnExistingCurrentFolderOnly
         EXPECT_EQ(dialog.title, "Select Folder For Saving Renderings");
         EXPECT_EQ(dialog.okText, "Select");
     }
-    EXPECT_EQ(fs::u8path(Records().dialogs[0].folder.value_or("")), Drive("Current"));
+    EXPECT_EQ(Records().dialogs[0].folder.value_or(""), HostText(Drive("Current")));
     EXPECT_FALSE(Records().dialogs[1].folder);
     EXPECT_FALSE(Records().dialogs[2].folder);
     EXPECT_TRUE(Scripts().empty()) << "cancelled";
@@ -348,6 +349,28 @@ TEST_F(RenderingCommands, ChosenFolderBecomesThePagesRenderDirectory) {
     }
     EXPECT_FALSE(fs::exists(Drive("Chosen"))) << "the folder is neither created nor tested";
     EXPECT_TRUE(Records().reports.empty());
+}
+
+#if !defined(_WIN32)
+// What the page keeps is the Windows form the host named, its backslashes
+// turned into "/" by the add-on: exactly what it would keep on Windows.
+TEST_F(RenderingCommands, ThePageKeepsWindowsFormFolders) {
+    Answer(acsim::ConfirmFolder("C:\\Users\\A\\Renderings"));
+    Call("setRenderingsFolder", json(""));
+    Call("saveRenderedImage", json::array({"QUJD", "", "x"}));
+    EXPECT_EQ(Scripts(), (std::vector<std::string>{
+                             "localStorage.setItem('renderDirectory', 'C:/Users/A/Renderings');",
+                             "localStorage.setItem('renderDirectory', "
+                             "'C:/Users/Tester/AppData/Roaming/GRAPHISOFT/Tavro/cache/renderings');"}));
+    EXPECT_EQ(FilesIn(DefaultRenderings()).size(), 1u);
+}
+#endif
+
+TEST_F(RenderingCommands, DialogAnswersNameOnlyPlacesOnTheDrive) {
+    for (const char* answer : {"relative/dir", "/tmp/x", "D:\\x", "C:relative", ""}) {
+        EXPECT_THROW(acsim::ConfirmFolder(answer), std::invalid_argument) << answer;
+        EXPECT_THROW(acsim::ConfirmFiles({"C:/fine.jpeg", answer}), std::invalid_argument) << answer;
+    }
 }
 
 // --- openRenderingsFolder ----------------------------------------------------------------
@@ -374,7 +397,7 @@ TEST_F(RenderingCommands, OpenRenderingsFolderOpensEverySelectedFileInOrder) {
         for (const auto& name : row.names) {
             const fs::path file = Drive("R") / fs::u8path(name + opened.Extension());
             WriteText(file, "document");
-            paths.push_back(file.u8string());
+            paths.push_back(HostText(file));
         }
         Answer(acsim::ConfirmFiles(paths));
         Call("openRenderingsFolder", json("C:/R"));
@@ -391,7 +414,7 @@ TEST_F(RenderingCommands, OpenRenderingsFolderFallsBackToTheDefaultFolderSilentl
     EXPECT_EQ(dialog.title, "Saved Renderings Folder");
     EXPECT_FALSE(dialog.okText);
     EXPECT_FALSE(dialog.selectedFile);
-    EXPECT_EQ(fs::u8path(*dialog.folder), DefaultRenderings());
+    EXPECT_EQ(*dialog.folder, HostText(DefaultRenderings()));
     EXPECT_TRUE(fs::is_directory(DefaultRenderings()));
     EXPECT_TRUE(Scripts().empty());
     EXPECT_TRUE(Records().shellOpens.empty()) << "cancelled";

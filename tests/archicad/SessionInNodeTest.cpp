@@ -29,7 +29,7 @@ TEST_F(Session, PageSeesTheSameImageEventAsFromVectorworksAndTheStoredValues) {
     EXPECT_EQ(page.events[0]["payload"]["image"].size(), png.size());
     EXPECT_EQ(page.sessionStorage,
               (json{{"ParentAppVersion", "Archicad 28"}, {"ParentAppOS", "Windows"}, {"TavroPluginClientVersion", ""}}));
-    EXPECT_EQ(page.localStorage, (json{{"renderDirectory", PagePath(DefaultRenderings().u8string())}}));
+    EXPECT_EQ(page.localStorage, (json{{"renderDirectory", PagePath(HostText(DefaultRenderings()))}}));
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ TEST_F(PreviewCaptureTest, SendsEveryByteOfTheExportedPng) {
 
     ASSERT_THAT(host.GetRecords().viewExports, SizeIs(1));
     const auto& exported = host.GetRecords().viewExports[0];
-    EXPECT_EQ(fs::u8path(exported.targetPath), PreviewFile());
+    EXPECT_EQ(exported.targetPath, HostText(PreviewFile()));
     EXPECT_THAT(exported.options.fReserved, ElementsAre(0, 0, 0, 0, 0, 0, 0, 0));
     EXPECT_THAT(exported.options.fFlags, ElementsAre(true, false, false));
 }

@@ -229,7 +229,7 @@ TEST_F(RenderingCommandsTest, ChooseFolderStartsInTheCurrentFolderOnlyWhenItExis
 struct ChooseCase {
     const char* name;
     vwsim::DialogAnswer answer;
-    std::vector<std::string> scripts;
+    const char* chosen;  // the place on the drive the page is told of; null: nothing
 };
 
 class ChooseFolderTest : public RenderingCommandsTest, public ::testing::WithParamInterface<ChooseCase> {};
@@ -238,26 +238,46 @@ TEST_P(ChooseFolderTest, TellsThePageTheChosenFolderWithSlashes) {
     OpenPage();
     dialogs_.Push(GetParam().answer);
     Call("setRenderingsFolder", {json("")});
-    EXPECT_EQ(Scripts(), GetParam().scripts);
+    std::vector<std::string> expected;
+    if (GetParam().chosen != nullptr) {
+        std::string page = PageText(OnDrive(GetParam().chosen));
+        for (size_t at = page.find('\''); at != std::string::npos; at = page.find('\'', at + 2)) page.insert(at, "\\");
+        expected.push_back(RenderDirectoryScript(page));
+    }
+    EXPECT_EQ(Scripts(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ChooseFolderTest,
-    ::testing::Values(
-        // not on the simulated C: drive, so the host reports the text as it is
-        ChooseCase{"Backslashes", vwsim::DialogAnswer::Confirm("D:\\Users\\A\\Renderings"),
-                   {RenderDirectoryScript("D:/Users/A/Renderings")}},
-        ChooseCase{"Apostrophe", vwsim::DialogAnswer::Confirm("D:\\it's"), {RenderDirectoryScript("D:/it\\'s")}},
-        ChooseCase{"Cancelled", vwsim::DialogAnswer::Cancel(), {}},
-        ChooseCase{"EmptySelection", {Kind::kEmptySelection, ""}, {}},
-        ChooseCase{"SelectionFails", {Kind::kSelectionFailure, ""}, {}}),
+    ::testing::Values(ChooseCase{"Backslashes", vwsim::DialogAnswer::Confirm("C:\\Users\\A\\Renderings"), "Users/A/Renderings"},
+                      ChooseCase{"Slashes", vwsim::DialogAnswer::Confirm("C:/Users/A/Renderings"), "Users/A/Renderings"},
+                      ChooseCase{"Apostrophe", vwsim::DialogAnswer::Confirm("C:\\it's"), "it's"},
+                      ChooseCase{"Cancelled", vwsim::DialogAnswer::Cancel(), nullptr},
+                      ChooseCase{"EmptySelection", {Kind::kEmptySelection, ""}, nullptr},
+                      ChooseCase{"SelectionFails", {Kind::kSelectionFailure, ""}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RenderingCommandsTest, ChooseFolderOnTheDriveReportsTheHostPath) {
+#if !defined(_WIN32)
+// What the page keeps is the Windows form the host named, its backslashes
+// turned into "/" by the plug-in: exactly what it would keep on Windows.
+TEST_F(RenderingCommandsTest, ThePageKeepsWindowsFormFolders) {
     OpenPage();
     dialogs_.Push(vwsim::DialogAnswer::Confirm("C:\\Users\\A\\Renderings"));
     Call("setRenderingsFolder", {json("")});
-    EXPECT_THAT(Scripts(), ElementsAre(RenderDirectoryScript(PageText(OnDrive("Users/A/Renderings")))));
+    Call("saveRenderedImage", {json(kAbcBase64), json(""), json("x")});
+    EXPECT_THAT(Scripts(),
+                ElementsAre(RenderDirectoryScript("C:/Users/A/Renderings"),
+                            RenderDirectoryScript(
+                                "C:/Users/Tester/AppData/Roaming/Nemetschek/Vectorworks/2025/Tavro/cache/renderings")));
+    EXPECT_THAT(FileNames(RenderingsFolder()), SizeIs(1));
+}
+#endif
+
+TEST_F(RenderingCommandsTest, DialogAnswersNameOnlyPlacesOnTheDrive) {
+    for (const char* answer : {"relative/dir", "/tmp/x", "D:\\x", "C:relative", ""}) {
+        EXPECT_THROW(vwsim::DialogAnswer::Confirm(answer), std::invalid_argument) << answer;
+        EXPECT_THROW(dialogs_.Push({Kind::kConfirm, answer}), std::invalid_argument) << answer;
+    }
 }
 
 // --- openRenderingsFolder -----------------------------------------------------------

@@ -97,8 +97,14 @@ nlohmann::json EmptyReference() { return nlohmann::json(nlohmann::json::value_t:
 
 // --- Answers for the file dialogs ---------------------------------------------------
 
-DG::FileDialogAnswer ConfirmFiles(std::vector<std::string> hostPaths) { return {true, std::move(hostPaths), {}}; }
-DG::FileDialogAnswer ConfirmFolder(std::string hostPath) { return {true, {}, std::move(hostPath)}; }
+DG::FileDialogAnswer ConfirmFiles(std::vector<std::string> hostPaths) {
+    for (const std::string& path : hostPaths) simhost::SimulatedDrive::RequireDrivePath(path, "a dialog answer");
+    return {true, std::move(hostPaths), {}};
+}
+DG::FileDialogAnswer ConfirmFolder(std::string hostPath) {
+    simhost::SimulatedDrive::RequireDrivePath(hostPath, "a dialog answer");
+    return {true, {}, std::move(hostPath)};
+}
 DG::FileDialogAnswer Cancel() { return {false, {}, {}}; }
 DG::FileDialogAnswer ConfirmEmpty() { return {true, {}, {}}; }
 
@@ -183,9 +189,11 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
         auto* location = static_cast<IO::Location*>(param2);
         if (id == nullptr || location == nullptr || *id != kSpecialFolderId || !host.controls_.specialFolder)
             return APIERR_GENERAL;
+        const std::filesystem::path& folder = *host.controls_.specialFolder;
+        if (!host.drive_.Holds(folder)) return APIERR_GENERAL;  // off the drive it has no name of its own
         std::error_code error;
-        std::filesystem::create_directories(*host.controls_.specialFolder, error);
-        *location = IO::Location(FromUtf8(host.controls_.specialFolder->u8string()));
+        std::filesystem::create_directories(folder, error);
+        *location = IO::Location(FromUtf8(host.drive_.ToHostText(folder)));
         return NoError;
     }
 
@@ -207,7 +215,7 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
         }
         const int width = host.controls_.drawingWidth, height = host.controls_.drawingHeight;
         const auto rgba = host.controls_.drawing ? host.controls_.drawing(width, height) : DrawDefaultPicture(width, height);
-        return WriteTiff(std::filesystem::u8path(record.path), rgba, width, height) ? NoError : APIERR_GENERAL;
+        return WriteTiff(host.drive_.ToNative(record.path), rgba, width, height) ? NoError : APIERR_GENERAL;
     }
 
     GSErrCode ConvertPicture(void* param) {
@@ -239,43 +247,29 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
     }
 
     // --- IO::HostSeam -----------------------------------------------------------------
-    // Paths the host reported itself (under the drive's root) come back as
-    // they are: under Wine the root itself lies on a real C: drive.
-    std::string ToNative(const std::string& pathText) override {
-        const auto& root = host.drive_.Root();
-        if (root && IsUnder(*root, std::filesystem::u8path(pathText))) return pathText;
-        return simhost::SimulatedDrive::ToHostText(host.drive_.ToNative(pathText));
-    }
-    static bool IsUnder(const std::filesystem::path& root, const std::filesystem::path& path) {
-        const auto normalRoot = root.lexically_normal();
-        const auto normalPath = path.lexically_normal();
-        auto r = normalRoot.begin();
-        auto p = normalPath.begin();
-        for (; r != normalRoot.end() && !r->empty(); ++r, ++p)
-            if (p == normalPath.end() || *r != *p) return false;
-        return true;
-    }
-    GSErrCode BeforeOpen(const std::string& nativePath, IO::File::OnNotFound onNotFound, IO::File::OpenMode mode,
+    // Locations hold the host's form of a place; only the disk sees native paths.
+    std::string HostForm(const std::string& pathText) override { return host.drive_.HostForm(pathText); }
+    std::string ToNative(const std::string& pathText) override { return host.drive_.ToNative(pathText).u8string(); }
+    GSErrCode BeforeOpen(const std::string& path, IO::File::OnNotFound onNotFound, IO::File::OpenMode mode,
                          IO::AccessDeniedTreatment treatment) override {
-        host.records_.fileOpens.push_back({nativePath, onNotFound, mode, treatment});
+        host.records_.fileOpens.push_back({path, onNotFound, mode, treatment});
         const bool writing = mode != IO::File::ReadMode;
         return (writing ? host.controls_.failOpenForWriting : host.controls_.failOpenForReading) ? ErrIO : NoError;
     }
     GSErrCode BeforeRead(const std::string&) override { return host.controls_.failReading ? ErrIO : NoError; }
-    void AfterClose(const std::string& nativePath, IO::File::OpenMode mode) override {
+    void AfterClose(const std::string& path, IO::File::OpenMode mode) override {
         if (mode != IO::File::ReadMode && host.controls_.removeAfterWriting) {
             std::error_code error;
-            std::filesystem::remove(std::filesystem::u8path(nativePath), error);
+            std::filesystem::remove(host.drive_.ToNative(path), error);
         }
     }
-    GSErrCode BeforeContains(const std::string& nativePath) override {
-        if (std::filesystem::u8path(nativePath) == host.drive_.ToNative("C:/tavro-dev-environment"))
-            ++host.records_.markerQueries;
+    GSErrCode BeforeContains(const std::string& path) override {
+        if (host.drive_.ToNative(path) == host.drive_.ToNative("C:/tavro-dev-environment")) ++host.records_.markerQueries;
         return host.controls_.failContains ? ErrIO : NoError;
     }
-    GSErrCode BeforeCreateFolder(const std::string& nativePath) override {
+    GSErrCode BeforeCreateFolder(const std::string& path) override {
         const auto& fail = host.controls_.failCreateFolder;
-        return fail && fail(std::filesystem::u8path(nativePath)) ? ErrIO : NoError;
+        return fail && fail(host.drive_.ToNative(path)) ? ErrIO : NoError;
     }
 
     // --- DG::HostSeam -------------------------------------------------------------------
@@ -322,7 +316,7 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
 // --- SimulatedArchicad ----------------------------------------------------------------
 
 SimulatedArchicad::SimulatedArchicad(const std::filesystem::path& addOnPath, simhost::SimulatedDrive drive)
-    : drive_(std::move(drive)) {
+    : drive_(std::move(drive)), mapping_(drive_) {
     if (current != nullptr) throw std::logic_error("only one simulated Archicad at a time");
     controls_.specialFolder = drive_.UnderDrive("Users/Tester/AppData/Roaming/GRAPHISOFT");
     impl_ = std::make_unique<Impl>(*this);

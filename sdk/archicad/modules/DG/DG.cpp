@@ -14,7 +14,7 @@ std::vector<Palette*> palettes;
 using acsdk::FromUtf8;
 using acsdk::Utf8;
 
-std::string NativePath(const IO::Location& location) {
+std::string PathText(const IO::Location& location) {
     GS::UniString path;
     location.ToPath(&path);
     return Utf8(path);
@@ -170,8 +170,8 @@ bool FileDialog::Invoke() {
     request.type = type_;
     request.title = Utf8(title_);
     if (!okText_.IsEmpty()) request.okText = Utf8(okText_);
-    if (startFolder_) request.folder = NativePath(*startFolder_);
-    if (preselected_) request.selectedFile = NativePath(*preselected_);
+    if (startFolder_) request.folder = PathText(*startFolder_);
+    if (preselected_) request.selectedFile = PathText(*preselected_);
     request.selectOption = preselectOption_;
     const FileDialogAnswer answer = seam->InvokeFileDialog(request);
     for (const std::string& file : answer.files) files_.Push(IO::Location(FromUtf8(file)));

@@ -63,6 +63,7 @@ protected:
 };
 
 class PageObjects;
+class FileIdentifier;
 
 struct SimulatedVectorworks::Impl : IVWHostCallback, IVWServiceTable {
     Impl(SimulatedVectorworks& host, const std::filesystem::path& pluginPath);
@@ -88,7 +89,7 @@ struct SimulatedVectorworks::Impl : IVWHostCallback, IVWServiceTable {
     void RunScript(const std::string& script);
     void RegisterFunction(const std::string& fullName);
     bool CaptureAllowed() const;
-    Sint32 ExportView(const std::filesystem::path& target, const ViewExportOptions& options);
+    Sint32 ExportView(const FileIdentifier& target, const ViewExportOptions& options);
     void OpenAddress(const std::string& address);
     Sint32 ShowWebPalette(const VWIID& extension, bool show);
     Records& MutableRecords() { return host.records_; }
@@ -117,9 +118,6 @@ private:
     SimulatedVectorworks::Impl& host_;
 };
 
-// The native path a host object holds, as the text the host reports.
-std::string HostText(const std::filesystem::path& path);
-
 class FolderIdentifier : public Counted<IFolderIdentifier> {
 public:
     FolderIdentifier(ObjectLedger& ledger, SimulatedVectorworks::Impl& host) : Counted(ledger), host_(host) {}
@@ -131,27 +129,34 @@ public:
     Sint32 GetFullPath(TXString& outPath) override;
     Sint32 CreateOnDisk() override;
 
+    // Where it is on disk (empty: nowhere), and the host's name for it.
     const std::filesystem::path& Path() const { return path_; }
-    void SetPath(std::filesystem::path path) { path_ = std::move(path); }
+    const std::string& Text() const { return text_; }
+    void SetPath(std::filesystem::path path);
 
 private:
     SimulatedVectorworks::Impl& host_;
     std::filesystem::path path_;
+    std::string text_;
 };
 
 class FileIdentifier : public Counted<IFileIdentifier> {
 public:
-    using Counted::Counted;
+    FileIdentifier(ObjectLedger& ledger, SimulatedVectorworks::Impl& host) : Counted(ledger), host_(host) {}
     static const char* Kind() { return "file identifier"; }
 
     Sint32 Set(IFolderIdentifier* folder, const TXString& fileName) override;
     Sint32 GetFileFullPath(TXString& outPath) override;
 
-    void SetPath(std::filesystem::path path) { path_ = std::move(path); }
+    // From a host path text (a dialog's choice).
+    void SetText(const std::string& text);
     const std::filesystem::path& Path() const { return path_; }
+    const std::string& Text() const { return text_; }
 
 private:
+    SimulatedVectorworks::Impl& host_;
     std::filesystem::path path_;
+    std::string text_;
 };
 
 // A dialog's start folder as the host holds it: the caller's identifier,
@@ -185,7 +190,7 @@ private:
     SimulatedVectorworks::Impl& host_;
     FileDialogRecord record_;
     StartFolder startFolder_;
-    std::optional<std::filesystem::path> selected_;
+    std::optional<std::string> selected_;  // host path text
 };
 
 class FolderChooserDialog : public Counted<IFolderChooserDialog> {

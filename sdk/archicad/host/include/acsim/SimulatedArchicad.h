@@ -47,10 +47,15 @@
 //    AccessDeniedTreatment values,
 //    the file dialogs shown with their settings, saves and conversions,
 //    layout events (begin/resize/end), and the menu item flags.
-//  - Host path texts ("C:/Renderings", "C:\Renderings") given in answers map
-//    to native paths; paths the host reports (IO::Location::ToPath) are native
-//    paths of this machine, and come back unchanged when the page hands them
-//    in again.
+//  - Paths: every place is named in its Windows form (C:\Users\...), as
+//    Archicad names it on Windows: IO::Location texts, the special folder,
+//    dialog requests, and the records (file opens, saves, shell opens). Only
+//    where the host touches the disk does a text become a native path, through
+//    the drive (simhost/SimulatedDrive.h); the add-on's own C library calls
+//    reach the drive through simhost/DriveFiles.h. Dialog answers must name
+//    places under C:/ or C:\ (ConfirmFiles and ConfirmFolder throw
+//    std::invalid_argument otherwise). Controls::specialFolder is a native
+//    folder on the drive; off the drive the query fails.
 //  - Windows: the add-on opens documents with the real shell (ShellExecuteW),
 //    so shellOpens stays empty there.
 //  - 'SAVE' and 'CMPI' go through the platform's own image codecs on every
@@ -76,6 +81,7 @@
 
 #include "ACAPI/HostInterface.h"
 #include "DG/DG.h"
+#include "simhost/DriveFiles.h"
 #include "simhost/LoadedLibrary.h"
 #include "simhost/SimulatedDrive.h"
 
@@ -143,7 +149,7 @@ struct Controls {
     // The time GS::CurrentTime answers; nothing means the system clock.
     std::optional<std::chrono::system_clock::time_point> time;
 
-    // Special folder 4; nothing means the query fails.
+    // Special folder 4, a native folder on the drive; nothing means the query fails.
     std::optional<std::filesystem::path> specialFolder;
 
     // File layer faults.
@@ -183,7 +189,7 @@ struct Records {
         bool alert;
     };
     struct FileOpen {
-        std::string path;  // native
+        std::string path;  // as the add-on named it
         int onNotFound, openMode, accessDenied;
         bool operator==(const FileOpen& other) const {
             return path == other.path && onNotFound == other.onNotFound && openMode == other.openMode &&
@@ -194,7 +200,7 @@ struct Records {
         Int32 fileTypeID;
         Int32 colorDepth;
         std::array<UInt8, 4> options;
-        std::string path;  // native
+        std::string path;  // as the add-on named it
         bool restZero;     // every other byte of both records is 0
     };
     struct Conversion {
@@ -217,7 +223,7 @@ struct Records {
     std::vector<Report> reports;
     std::vector<FileOpen> fileOpens;
     std::vector<std::string> escapedExceptions;  // "<entry>: <message>"
-    std::vector<std::string> shellOpens;    // native paths, UTF-8
+    std::vector<std::string> shellOpens;    // as the add-on named them, UTF-8
     std::vector<std::string> browserOpens;  // addresses
     std::vector<DG::FileDialogRequest> dialogs;
     std::vector<Save> saves;
@@ -305,6 +311,7 @@ private:
     GSErrCode AtBoundary(const std::string& entry, Entry&& call);
 
     simhost::SimulatedDrive drive_;
+    simhost::DriveMapping mapping_;
     Controls controls_;
     Records records_;
     RecordingBrowserPage recordingPage_;
