@@ -104,8 +104,7 @@ TEST_F(RenderingCommands, RenderingsAreNamedByTheHostsLocalTime) {
         EXPECT_EQ(files[0].filename().u8string(), std::string(row.timestamp) + " - x.jpeg");
 
         Call("saveRenderingAs", json::array({"QUJD", "C:/R", "x"}));
-        EXPECT_EQ(fs::u8path(*Records().dialogs.back().selectedFile).filename().u8string(),
-                  std::string(row.timestamp) + " - x.jpeg");
+        EXPECT_EQ(NameOf(*Records().dialogs.back().selectedFile), std::string(row.timestamp) + " - x.jpeg");
     }
 }
 
@@ -190,7 +189,7 @@ TEST_F(RenderingCommands, SaveAsWritesThePathTheUserChoseUnchanged) {
 
 TEST_F(RenderingCommands, ImageDataWithANulIsNotBase64) {
     fs::create_directories(Drive("R"));
-    Answer(acsim::ConfirmFiles({Drive("R/chosen.jpeg").u8string()}));
+    Answer(acsim::ConfirmFiles({HostText(Drive("R/chosen.jpeg"))}));
     const std::string images[] = {"QUJD" + kNul + "!!!!", "QUJD" + kNul + "QUJ", kNul, "QUJD" + kNul};
     for (const auto& image : images) {
         Call("saveRenderedImage", json::array({image, "C:/R", "x"}));
@@ -219,8 +218,8 @@ TEST_F(RenderingCommands, FolderWithANulNamesNoExistingFolder) {
     Call("openRenderingsFolder", json(folder));
     Call("setRenderingsFolder", json(folder));
     ASSERT_EQ(Records().dialogs.size(), 3u);
-    EXPECT_EQ(fs::u8path(Records().dialogs[0].folder.value_or("")), DefaultRenderings());
-    EXPECT_EQ(fs::u8path(Records().dialogs[1].folder.value_or("")), DefaultRenderings());
+    EXPECT_EQ(Records().dialogs[0].folder.value_or(""), HostText(DefaultRenderings()));
+    EXPECT_EQ(Records().dialogs[1].folder.value_or(""), HostText(DefaultRenderings()));
     EXPECT_FALSE(Records().dialogs[2].folder) << "no start folder for a folder that does not exist";
     EXPECT_TRUE(Records().reports.empty());
 }
@@ -232,7 +231,7 @@ TEST_F(RenderingCommands, NulInTheNameBecomesAnUnderscore) {
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(Untimed(files[0]), " - a_b.jpeg");
     Call("saveRenderingAs", json::array({"QUJD", "C:/R", kNul + "c" + kNul}));
-    EXPECT_EQ(Untimed(fs::u8path(*Records().dialogs.back().selectedFile)), " - _c_.jpeg");
+    EXPECT_EQ(Untimed(*Records().dialogs.back().selectedFile), " - _c_.jpeg");
 }
 
 // --- Image data that is no text ------------------------------------------------------------
@@ -240,7 +239,7 @@ TEST_F(RenderingCommands, NulInTheNameBecomesAnUnderscore) {
 // Any other plain value would read as the empty text and be saved as an empty
 // file; it is refused before a folder is made, a script runs or a dialog opens.
 TEST_F(RenderingCommands, ImageDataThatIsNoTextIsRefusedBeforeAnythingHappens) {
-    Answer(acsim::ConfirmFiles({Drive("chosen.jpeg").u8string()}));
+    Answer(acsim::ConfirmFiles({HostText(Drive("chosen.jpeg"))}));
     const json values[] = {nullptr, 5, -1.5, true, false};
     std::vector<std::string> expected;
     for (const json& value : values) {

@@ -90,7 +90,7 @@ TEST_P(HostilePage, NulInImageDataIsNotBase64) {
 // else falls back to the default renderings folder, which the page is told.
 TEST_P(HostilePage, FoldersThatAreNoFullPathFallBackToTheDefault) {
     std::filesystem::create_directories(workspace_.Root() / "Out");
-    std::filesystem::create_directories(workspace_.Folder() / "cwd/relative/dir");
+    std::filesystem::create_directories(workspace_.WorkingFolder() / "relative/dir");
     const std::string requested[] = {std::string("C:/Out\0zzz", 10), ".", "relative/dir", "C:Out"};
     nlohmann::json steps = nlohmann::json::array();
     int index = 0;
@@ -99,8 +99,7 @@ TEST_P(HostilePage, FoldersThatAreNoFullPathFallBackToTheDefault) {
                          {"args", {kBase64, folder, "try " + std::to_string(++index)}}});
     }
     steps.push_back(kPreview);
-    SimulatorRun run = workspace_.Run(GetParam(), {"--page-dir", workspace_.ProbePage(steps).string(),
-                                                   "--cwd", (workspace_.Folder() / "cwd").string()});
+    SimulatorRun run = workspace_.Run(GetParam(), {"--page-dir", workspace_.ProbePage(steps).string()});
 
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_THAT(Errors(run), IsEmpty());
