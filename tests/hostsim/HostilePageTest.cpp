@@ -159,7 +159,7 @@ TEST_P(HostilePage, ImageDataThatIsNoTextIsRefused) {
     EXPECT_EQ(Errors(run), expected);
     if (!Vectorworks()) {
         for (int step = 6; step < 10; ++step)
-            EXPECT_EQ(run.done["results"][step], (nlohmann::json{{"rejected", "Bad cast."}})) << step;
+            EXPECT_EQ(run.done["results"][step], (nlohmann::json{{"rejected", "Error: Bad cast."}})) << step;
     }
     EXPECT_THAT(run.Log("dialog"), IsEmpty()) << "refused data must not ask where to save it";
     const std::vector<std::string> saved = Names(workspace_.Root() / "Out");
