@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ binutils pkg-config
     nlohmann-json3-dev libboost-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libpng-dev libtiff-dev libcpp-httplib-dev

@@ -3,6 +3,8 @@
 # the MinGW-w64 build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Wine maps non-ASCII file names only under a UTF-8 locale; a fresh machine may set none.
+export LC_ALL=C.UTF-8
 bash scripts/install-deps.sh
 export WINEDEBUG=-all
 # No Mono or Gecko installer prompts on a machine without a display.

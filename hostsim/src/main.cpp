@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -30,9 +31,11 @@ when that port is taken, by answering the page's requests itself through the
 DevTools protocol's request interception.
 
 Options:
-  --plugin PATH        the plug-in library (default: the one this build made)
+  --plugin PATH        the plug-in library (default: the one beside this program,
+                       as the build and the package lay them out)
   --root DIR           the simulated drive C: (default: a new temporary folder)
-  --page-dir DIR       serve this folder instead of the demo page
+  --page-dir DIR       serve this folder instead of the demo page (demo/ beside
+                       this program)
   --no-serve           serve nothing: a development server already runs on 8080
   --intercept          always answer through request interception
   --no-marker          do not create the development marker (the palette then
@@ -64,6 +67,15 @@ calls on C:\ paths reach the root too. Opening the default browser and the shell
 recorded in the transcript, never launched.
 )";
 
+// The demo page and the default plug-ins lie at these places relative to the
+// executable's own folder, in the build tree and in the unpacked package.
+std::filesystem::path BesideExecutable(const std::string& relative) {
+    if (relative.empty()) return {};
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (self.parent_path() / relative).lexically_normal();
+}
+
 int UsageError(const std::string& text) {
     std::cerr << "tavro-hostsim: " << text << "\n(see tavro-hostsim --help)\n";
     return 64;
@@ -73,7 +85,7 @@ int UsageError(const std::string& text) {
 
 int main(int argc, char** argv) {
     hostsim::SessionOptions options;
-    options.pageFolder = TAVRO_HOSTSIM_DEMO_DIR;
+    options.pageFolder = BesideExecutable(TAVRO_HOSTSIM_DEMO_DIR);
     hostsim::DrawingSetting view;
     bool rootGiven = false;
     for (int i = 1; i < argc; ++i) {
@@ -135,7 +147,9 @@ int main(int argc, char** argv) {
     if (options.mode.empty()) return UsageError("name the host: vectorworks or archicad");
     options.view = view;
     if (options.pluginPath.empty()) {
-        options.pluginPath = options.mode == "archicad" ? TAVRO_HOSTSIM_ARCHICAD_PLUGIN : TAVRO_HOSTSIM_VECTORWORKS_PLUGIN;
+        options.pluginPath =
+            BesideExecutable(options.mode == "archicad" ? TAVRO_HOSTSIM_ARCHICAD_PLUGIN : TAVRO_HOSTSIM_VECTORWORKS_PLUGIN)
+                .string();
     }
     if (access(options.pluginPath.c_str(), R_OK) != 0) {
         return UsageError("the plug-in " + options.pluginPath + " does not exist (build it first, or give --plugin)");

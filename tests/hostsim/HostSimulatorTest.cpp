@@ -181,13 +181,8 @@ TEST_P(EveryHost, SessionStorageHoldsTheThreeRegistrationValues) {
     ASSERT_EQ(stored.size(), 3u) << stored;
     EXPECT_EQ(stored["ParentAppVersion"], Vectorworks() ? "VW 2025" : "Archicad 28");
     EXPECT_EQ(stored["ParentAppOS"], "Windows");
-    // Vectorworks reads the client version from its palette name; Archicad
-    // from an optional resource, so only its presence is certain there.
-    if (Vectorworks()) {
-        EXPECT_EQ(stored["TavroPluginClientVersion"], "2.0.0.2");
-    } else {
-        EXPECT_TRUE(stored["TavroPluginClientVersion"].is_string());
-    }
+    // The project version: from the palette name in Vectorworks, from DATA 100 in Archicad.
+    EXPECT_EQ(stored["TavroPluginClientVersion"], "2.0.0.2");
 }
 
 TEST_P(EveryHost, BadBase64SaveReportsTheExactTextAndWritesNoFile) {
