@@ -29,7 +29,8 @@ public:
         fs::remove_all(root_, ignored);
     }
     fs::path Drive() const { return root_ / "drive"; }
-    fs::path Base() const { return root_ / "base"; }
+    // The host keeps its base folder on its own drive.
+    fs::path Base() const { return Drive() / "Users" / "base"; }
 
 private:
     fs::path root_;
