@@ -120,6 +120,7 @@ std::vector<std::string> RecordingBrowserPage::Texts(BrowserEvent::Kind kind) co
 struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, Shell::HostSeam {
     explicit Impl(SimulatedArchicad& host) : host(host) {}
     SimulatedArchicad& host;
+    PictureEncoder pictures;
 
     static SimulatedArchicad& From(API_HostContext context) {
         return context ? *static_cast<SimulatedArchicad*>(context) : *current;
@@ -215,7 +216,8 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
         }
         const int width = host.controls_.drawingWidth, height = host.controls_.drawingHeight;
         const auto rgba = host.controls_.drawing ? host.controls_.drawing(width, height) : DrawDefaultPicture(width, height);
-        return WriteTiff(host.drive_.ToNative(record.path), rgba, width, height) ? NoError : APIERR_GENERAL;
+        const auto tiff = pictures.Tiff(rgba, width, height);
+        return tiff && WriteFileBytes(host.drive_.ToNative(record.path), *tiff) ? NoError : APIERR_GENERAL;
     }
 
     GSErrCode ConvertPicture(void* param) {
@@ -236,8 +238,8 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
         if (mime->sourceHandle == nullptr || std::strcmp(mime->sourceMimeType, "image/tiff") != 0 ||
             std::strcmp(mime->targetMimeType, "image/png") != 0)
             return APIERR_GENERAL;
-        const std::vector<std::uint8_t> tiff(*mime->sourceHandle, *mime->sourceHandle + size);
-        const auto png = ConvertTiffToPng(tiff);
+        const auto png =
+            pictures.PngOfTiff(reinterpret_cast<const std::uint8_t*>(*mime->sourceHandle), static_cast<std::size_t>(size));
         if (!png) return APIERR_GENERAL;
         GSHandle handle = BMAllocateHandle(static_cast<GSSize>(png->size()), 0, 0);
         if (handle == nullptr) return ErrMemoryFull;
