@@ -130,8 +130,10 @@ IVWUnknown* SimulatedVectorworks::Impl::NewFolder(std::filesystem::path path) {
 }
 
 void SimulatedVectorworks::Impl::RunScript(const std::string& script) {
-    host.records_.scripts.push_back(script);
-    host.records_.page.push_back(PageEntry::Script(script));
+    if (host.recordScriptTexts_) {
+        host.records_.scripts.push_back(script);
+        host.records_.page.push_back(PageEntry::Script(script));
+    }
     if (host.webView_ != nullptr) host.webView_->RunScript(script);
 }
 

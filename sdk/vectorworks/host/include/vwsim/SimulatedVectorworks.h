@@ -257,6 +257,11 @@ public:
     void WithholdServiceTable(bool withhold = true) { withholdServiceTable_ = withhold; }
 
     // --- Records
+    // Records::scripts and the scripts among Records::page keep every text
+    // (the default), or none: a long session would pile up its previews'
+    // texts, and a recorder of its own (the simulator's transcript) keeps
+    // what it needs of them.
+    void RecordScriptTexts(bool keep) { recordScriptTexts_ = keep; }
     const Records& GetRecords() const { return records_; }
     void ClearRecords();
     // Folder/file identifiers and dialogs still referenced by anyone.
@@ -292,6 +297,7 @@ private:
     bool withholdMainInterface_ = false;
     bool withholdServiceTable_ = false;
     Records records_;
+    bool recordScriptTexts_ = true;
 
     IVWUnknown* menuObject_ = nullptr;
     IVWUnknown* paletteObject_ = nullptr;
