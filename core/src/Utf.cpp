@@ -66,18 +66,25 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 }  // namespace
 
+// Host strings carry scripts of a hundred megabytes (a preview's event), all
+// ASCII: runs of ASCII are copied unit by unit without decoding, into room
+// made once.
+
 std::u16string Utf8ToUtf16(std::string_view utf8) {
-    std::u16string out;
-    out.reserve(utf8.size());
+    std::u16string out(utf8.size(), u'\0');  // never more units than bytes
+    char16_t* at = &out[0];
     for (std::size_t i = 0; i < utf8.size();) {
+        while (i < utf8.size() && static_cast<unsigned char>(utf8[i]) < 0x80) *at++ = static_cast<unsigned char>(utf8[i++]);
+        if (i == utf8.size()) break;
         const char32_t c = DecodeUtf8(utf8, i);
         if (c < 0x10000) {
-            out += static_cast<char16_t>(c);
+            *at++ = static_cast<char16_t>(c);
         } else {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+            *at++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            *at++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
         }
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
     return out;
 }
 
@@ -85,6 +92,15 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
     std::string out;
     out.reserve(utf16.size());
     for (std::size_t i = 0; i < utf16.size(); ++i) {
+        std::size_t run = i;
+        while (run < utf16.size() && utf16[run] < 0x80) ++run;
+        if (run != i) {
+            const std::size_t start = out.size();
+            out.resize(start + (run - i));
+            char* at = &out[start];
+            for (; i < run; ++i) *at++ = static_cast<char>(utf16[i]);
+            if (i == utf16.size()) break;
+        }
         char32_t c = utf16[i];
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
             utf16[i + 1] <= 0xDFFF) {
