@@ -1,5 +1,8 @@
 #include "PreviewCapture.h"
 
+#include <string>
+#include <utility>
+
 #include "HostObjects.h"
 #include "ResourceKeys.h"
 #include "TavroException.h"
@@ -42,10 +45,12 @@ void GetPreviewImage(const CPaletteJSProvider& provider) {
         if (HostSDK().ExportViewImage(file.Get(), PreviewExportOptions()) != 0)
             throw TavroException(kExportFailed, kExportFailedLine);
 
-        const auto image = tavro::ReadWholeFile(FileFullPath(*file));
+        auto image = tavro::ReadWholeFile(FileFullPath(*file));
         // An empty file is what a full disk leaves; no image is ever empty.
         if (!image || image->empty()) throw TavroException(kReadImageFailed, kReadImageFailedLine);
-        provider.RunScript(tavro::MakeVectorworksImageEventScript(*image));
+        std::string script = tavro::MakeVectorworksImageEventScript(*image);
+        image.reset();  // the page gets the text; the bytes are no longer needed
+        provider.RunScript(std::move(script));
     });
 }
 
