@@ -57,6 +57,7 @@
 
 #include "simhost/DriveFiles.h"
 #include "simhost/SimulatedDrive.h"
+#include "tavro/Utf.h"
 #include "vwsdk/Extensions.h"
 #include "vwsdk/Host.h"
 #include "vwsdk/PluginEntry.h"
@@ -73,6 +74,10 @@ public:
     // Every script the plug-in runs, from the definition context and from the
     // script runner, in order.
     virtual void RunScript(const std::string& script) = 0;
+    // The same script in the host string's own form (UTF-16), for a web view
+    // that takes it so and spares a copy of a long text; by default it is
+    // converted and handed to RunScript.
+    virtual void RunHostScript(const std::u16string& script) { RunScript(tavro::Utf16ToUtf8(script)); }
     virtual void RegisterFunction(const std::string& fullName) = 0;
 };
 
