@@ -36,6 +36,8 @@ PageView::PageView(DevToolsConnection& devTools, int width, int height)
     nlohmann::json attached =
         devTools_.Call("Target.attachToTarget", {{"targetId", targetId_}, {"flatten", true}});
     sessionId_ = attached["sessionId"].get<std::string>();
+    devTools_.Watch(sessionId_);
+    Call("Inspector.enable");
     Call("Page.enable");
     Call("Runtime.enable");
     Resize(width, height);
@@ -54,8 +56,14 @@ nlohmann::json PageView::Call(const std::string& method, const nlohmann::json& p
 
 void PageView::AddBinding(const std::string& name) { Call("Runtime.addBinding", {{"name", name}}); }
 
-void PageView::AddScriptOnNewDocument(const std::string& source) {
-    Call("Page.addScriptToEvaluateOnNewDocument", {{"source", source}});
+std::string PageView::AddScriptOnNewDocument(const std::string& source, bool commandLineApi) {
+    nlohmann::json added =
+        Call("Page.addScriptToEvaluateOnNewDocument", {{"source", source}, {"includeCommandLineAPI", commandLineApi}});
+    return TextAt(added, "identifier");
+}
+
+void PageView::RemoveScriptOnNewDocument(const std::string& identifier) {
+    Call("Page.removeScriptToEvaluateOnNewDocument", {{"identifier", identifier}});
 }
 
 std::optional<std::string> PageView::Navigate(const std::string& address) {
@@ -74,18 +82,31 @@ std::optional<std::string> PageView::Evaluate(const std::string& script) {
     return std::nullopt;
 }
 
-std::optional<std::string> PageView::EvaluateInPieces(const std::string& script, const std::string& appendFunction,
-                                                     const std::string& runFunction) {
+std::optional<std::string> PageView::CallFunctionOn(const std::string& objectId, const std::string& declaration,
+                                                    const nlohmann::json& arguments) {
+    nlohmann::json values = nlohmann::json::array();
+    for (const auto& argument : arguments) values.push_back({{"value", argument}});
+    nlohmann::json result = Call("Runtime.callFunctionOn", {{"objectId", objectId},
+                                                             {"functionDeclaration", declaration},
+                                                             {"arguments", values},
+                                                             {"returnByValue", false},
+                                                             {"silent", false}});
+    if (result.contains("exceptionDetails")) return DescribeException(result["exceptionDetails"]);
+    return std::nullopt;
+}
+
+std::optional<std::string> PageView::EvaluateInPieces(const std::string& script, const std::string& objectId) {
     std::size_t start = 0;
     while (start < script.size()) {
         std::size_t length = tavro::Utf8PrefixLength(std::string_view(script).substr(start), kScriptPieceBytes);
         if (length == 0) length = std::min(kScriptPieceBytes, script.size() - start);
-        const std::string piece = nlohmann::json(script.substr(start, length))
-                                      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        if (auto error = Evaluate(appendFunction + "(" + piece + ")")) return error;
+        if (auto error = CallFunctionOn(objectId, "function (piece) { this.appendPiece(piece); }",
+                                        nlohmann::json::array({script.substr(start, length)}))) {
+            return error;
+        }
         start += length;
     }
-    return Evaluate(runFunction + "()");
+    return CallFunctionOn(objectId, "function () { this.runPieces(); }", nlohmann::json::array());
 }
 
 void PageView::InterceptRequests(const std::string& urlPattern) {

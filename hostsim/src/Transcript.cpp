@@ -1,6 +1,6 @@
 #include "Transcript.h"
 
-#include <fstream>
+#include "OutputFiles.h"
 
 #include <tavro/Utf.h>
 
@@ -32,10 +32,8 @@ nlohmann::json Transcript::Shorten(const nlohmann::json& value) {
     return value;
 }
 
-bool Transcript::WriteTo(const std::filesystem::path& file) const {
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream << data_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    return static_cast<bool>(stream.flush());
+std::optional<std::string> Transcript::WriteTo(const std::filesystem::path& file) const {
+    return WriteOutputFile(file, data_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n');
 }
 
 }  // namespace hostsim

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -24,8 +25,8 @@ public:
     void Log(const std::string& kind, nlohmann::json details = nlohmann::json::object());
 
     const nlohmann::json& Data() const { return data_; }
-    // False when the file cannot be written.
-    bool WriteTo(const std::filesystem::path& file) const;
+    // Why the file could not be written; nothing when it was.
+    std::optional<std::string> WriteTo(const std::filesystem::path& file) const;
 
     // Long texts (image data, event scripts) are kept as their length and a
     // prefix; short ones as they are.

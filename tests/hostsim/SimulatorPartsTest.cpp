@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Base64Text.h"
+#include "BridgeCalls.h"
 #include "DialogPolicy.h"
 #include "PageFiles.h"
 #include "../core/TempFolder.h"
@@ -60,6 +62,43 @@ TEST(PageFiles, PathOfAnAddress) {
         {"http://localhost:8080/page#part", "/page"},
     };
     for (const auto& [address, path] : cases) EXPECT_EQ(PageFiles::PathOf(address), path) << address;
+}
+
+TEST(Base64Text, EncodesWithPadding) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\0\xff\xfe", 3), "AP/+"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(EncodeBase64(bytes), text) << text;
+}
+
+TEST(BridgeCalls, OnlyWellFormedCallsAreDecoded) {
+    const std::pair<const char*, bool> cases[] = {
+        // The two forms the machinery sends.
+        {R"({"name": "tavroIntegrator.getPreviewImage", "args": []})", true},
+        {R"({"name": "tavroIntegrator.getPreviewImage"})", true},
+        {R"({"id": 3, "object": "ACAPI", "name": "getPreviewImage"})", true},
+        {R"({"id": 3, "object": "ACAPI", "name": "saveRenderedImage", "value": ["a", "b"]})", true},
+        // Anything else.
+        {"not json", false},
+        {"[1]", false},
+        {R"({"name": 7})", false},
+        {R"({"name": "getPreviewImage", "object": 3, "id": 1})", false},
+        {R"({"object": "ACAPI", "name": "getPreviewImage", "id": "one"})", false},
+        {R"({"object": "ACAPI", "name": "getPreviewImage"})", false},
+        {R"({"id": 1, "name": "getPreviewImage"})", false},
+        {R"({"name": "tavroIntegrator.x", "args": "a"})", false},
+        {R"({"name": "tavroIntegrator.x", "value": 1})", false},
+        // A lone surrogate escape holds no text a host could be given.
+        {R"({"name": "tavroIntegrator.x", "args": ["\ud800"]})", false},
+    };
+    for (const auto& [payload, decoded] : cases) EXPECT_EQ(DecodeBridgeCall(payload).has_value(), decoded) << payload;
 }
 
 std::string Answered(DialogPolicy& policy, DialogKind kind, const std::string& preselected = "C:/R/pre.jpeg") {

@@ -103,6 +103,10 @@ SimulatorRun Workspace::Run(const std::string& mode, std::vector<std::string> ar
     int pid = Start(mode, std::move(arguments));
     int status = 0;
     waitpid(pid, &status, 0);
+    return Collect(status);
+}
+
+SimulatorRun Workspace::Collect(int status) const {
     SimulatorRun run;
     run.root = Root();
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -160,6 +164,16 @@ std::vector<int> ProcessesMentioning(const std::string& text) {
         std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
         std::string line((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
         if (line.find(text) != std::string::npos) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+std::vector<int> RenderersOf(const std::filesystem::path& profile) {
+    std::vector<int> found;
+    for (int pid : ProcessesMentioning("--user-data-dir=" + profile.string())) {
+        std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        if (text.find("--type=renderer") != std::string::npos) found.push_back(pid);
     }
     return found;
 }

@@ -46,6 +46,8 @@ public:
 
     // Starts it and returns its pid; the caller ends it.
     int Start(const std::string& mode, std::vector<std::string> arguments);
+    // The run a started simulator made, once it ended with this wait status.
+    SimulatorRun Collect(int status) const;
 
     // Chromium profile folders left in the temporary folder of the runs.
     std::vector<std::filesystem::path> LeftProfiles() const;
@@ -63,5 +65,7 @@ std::string Hex(const std::vector<unsigned char>& bytes);
 std::size_t DistinctColours(const std::filesystem::path& png);
 // Processes whose command line mentions the text.
 std::vector<int> ProcessesMentioning(const std::string& text);
+// The renderer processes of the Chromium whose profile this is.
+std::vector<int> RenderersOf(const std::filesystem::path& profile);
 
 }  // namespace hostsim::testing
