@@ -9,7 +9,8 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libpng-dev libtiff-dev libcpp-httplib-dev
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
-    chromium
+    chromium fonts-wqy-zenhei xvfb
+    python3 python3-jsonschema
 )
 
 missing=()

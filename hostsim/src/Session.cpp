@@ -89,7 +89,7 @@ public:
         if (navigated_) Navigate();
     }
     void RunScript(const std::string& script) override {
-        transcript_.Log("script", {{"length", script.size()}, {"prefix", Transcript::Prefix(script)}});
+        transcript_.Log("script", Transcript::Digest(script));
         OnPage("running a script", [&] {
             if (auto error = machinery_->RunScript(script)) PageError("a script the plug-in ran threw: " + *error);
         });

@@ -31,6 +31,9 @@ public:
     // Long texts (image data, event scripts) are kept as their length and a
     // prefix; short ones as they are.
     static nlohmann::json Shorten(const nlohmann::json& value);
+    // A script or other long text as a record keeps it: its length, prefix
+    // and SHA-256, never the whole text.
+    static nlohmann::json Digest(const std::string& text);
     // The first kPrefixLength bytes, not cutting a character.
     static std::string Prefix(const std::string& text);
     static constexpr std::size_t kPrefixLength = 120;

@@ -83,6 +83,7 @@ TEST_P(EveryHost, DemoSessionRunsEveryFunctionAndEndsOk) {
         EXPECT_EQ(palette["height"], 1000);
     }
     EXPECT_THAT(workspace_.LeftProfiles(), IsEmpty());
+    EXPECT_EQ(SchemaViolations(workspace_.TranscriptFile()), "");
 }
 
 // The event's array is plain bytes the page can turn into a Uint8Array, equal
@@ -248,6 +249,7 @@ TEST(Simulator, FailedSessionsSayWhyAndLeaveNoBrowser) {
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_THAT(run.output, HasSubstr(c.says));
         EXPECT_THAT(workspace.LeftProfiles(), IsEmpty());
+        if (run.exitCode < 128) EXPECT_EQ(SchemaViolations(workspace.TranscriptFile()), "");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "SimulatorRun.h"
 
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iomanip>
 #include <iterator>
@@ -154,6 +155,18 @@ std::size_t DistinctColours(const std::filesystem::path& file) {
     std::vector<png_uint_32> pixels(static_cast<std::size_t>(image.width) * image.height);
     if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return 0;
     return std::set<png_uint_32>(pixels.begin(), pixels.end()).size();
+}
+
+std::string SchemaViolations(const std::filesystem::path& transcript) {
+    const std::string command = std::string(TAVRO_SCHEMA_CHECK) + " '" + transcript.string() + "' 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return "the schema check did not start";
+    std::string output;
+    char chunk[4096];
+    while (std::size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, got);
+    const int status = pclose(pipe);
+    if (status != 0 && output.empty()) output = "the schema check failed";
+    return status == 0 ? std::string() : output;
 }
 
 std::vector<int> ProcessesMentioning(const std::string& text) {

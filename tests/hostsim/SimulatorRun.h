@@ -32,6 +32,7 @@ public:
     Workspace& operator=(const Workspace&) = delete;
 
     const std::filesystem::path& Folder() const { return folder_; }
+    std::filesystem::path TranscriptFile() const { return folder_ / "transcript.json"; }
     std::filesystem::path Root() const { return folder_ / "drive"; }
     // $HOME of the runs.
     std::filesystem::path HomeFolder() const { return folder_ / "home"; }
@@ -63,6 +64,9 @@ std::string Sha256Hex(const std::vector<unsigned char>& bytes);
 std::string Hex(const std::vector<unsigned char>& bytes);
 // Distinct RGBA colours of a PNG (0 when it does not decode).
 std::size_t DistinctColours(const std::filesystem::path& png);
+// Where a transcript file breaks transcript.schema.json; empty when it
+// follows it.
+std::string SchemaViolations(const std::filesystem::path& transcript);
 // Processes whose command line mentions the text.
 std::vector<int> ProcessesMentioning(const std::string& text);
 // The renderer processes of the Chromium whose profile this is.
