@@ -228,8 +228,18 @@ TEST(Simulator, FailedSessionsSayWhyAndLeaveNoBrowser) {
         const char* says;
     };
     const Case cases[] = {
+        // The page's own reason: a reason, why or message member, or else the whole object.
         {"page reports failure", "archicad", "<script>console.log('hostsim:done {\"ok\": false}')</script>", {}, 1,
-         "the page ended the session with ok: false"},
+         "archicad session failed: the page ended the session with ok: false: {\"ok\":false}\n"},
+        {"page gives a reason", "archicad",
+         "<script>console.log('hostsim:done {\"ok\": false, \"count\": 2, \"reason\": \"no preview arrived\"}')</script>",
+         {}, 1, "ok: false: no preview arrived\n"},
+        {"page says why", "vectorworks",
+         "<script>console.log('hostsim:done {\"ok\": false, \"why\": {\"step\": 3}}')</script>", {}, 1,
+         "ok: false: {\"step\":3}\n"},
+        {"page gives a message", "archicad",
+         "<script>console.log('hostsim:done {\"ok\": false, \"message\": \"東京 failed\"}')</script>", {}, 1,
+         "ok: false: 東京 failed\n"},
         {"uncaught page error", "archicad",
          "<script>window.addEventListener('load', () => { throw new Error('kaputt'); })</script>", {}, 2,
          "uncaught Error: kaputt"},

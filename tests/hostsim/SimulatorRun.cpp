@@ -64,8 +64,11 @@ std::filesystem::path Workspace::Dialogs(const nlohmann::json& answers) {
 }
 
 std::vector<std::string> Workspace::Command(const std::string& mode, std::vector<std::string> arguments) const {
-    std::vector<std::string> command = {TAVRO_HOSTSIM, mode, "--root", Root().string(), "--transcript",
-                                        (folder_ / "transcript.json").string(), "--intercept", "--timeout", "40"};
+    std::vector<std::string> command = wrapper;
+    command.insert(command.end(), {TAVRO_HOSTSIM, mode});
+    if (passRoot) command.insert(command.end(), {"--root", Root().string()});
+    command.insert(command.end(),
+                   {"--transcript", (folder_ / "transcript.json").string(), "--intercept", "--timeout", "40"});
     command.insert(command.end(), arguments.begin(), arguments.end());
     return command;
 }
@@ -93,7 +96,8 @@ int Workspace::Start(const std::string& mode, std::vector<std::string> arguments
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
         setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-        execv(argv[0], argv.data());
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     return pid;
@@ -145,6 +149,15 @@ std::string Sha256Hex(const std::vector<unsigned char>& bytes) {
     unsigned length = 0;
     EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr);
     return Hex(std::vector<unsigned char>(digest, digest + length));
+}
+
+std::pair<unsigned, unsigned> PngSize(const std::filesystem::path& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return {0, 0};
+    std::pair<unsigned, unsigned> size{image.width, image.height};
+    png_image_free(&image);
+    return size;
 }
 
 std::size_t DistinctColours(const std::filesystem::path& file) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -42,6 +43,13 @@ public:
     std::filesystem::path Page(const std::string& html);
     std::filesystem::path Dialogs(const nlohmann::json& answers);
 
+    // How the next runs are made: a command the simulator's command line is
+    // handed to (e.g. unshare), environment variables set for it, and
+    // whether it gets --root (without, it makes a temporary drive).
+    std::vector<std::string> wrapper;
+    std::vector<std::pair<std::string, std::string>> environment;
+    bool passRoot = true;
+
     // Runs the simulator with --root, --transcript, --intercept and the rest.
     SimulatorRun Run(const std::string& mode, std::vector<std::string> arguments);
 
@@ -62,6 +70,8 @@ private:
 std::vector<unsigned char> ReadBytes(const std::filesystem::path& file);
 std::string Sha256Hex(const std::vector<unsigned char>& bytes);
 std::string Hex(const std::vector<unsigned char>& bytes);
+// Width and height of a PNG ({0, 0} when it does not decode).
+std::pair<unsigned, unsigned> PngSize(const std::filesystem::path& png);
 // Distinct RGBA colours of a PNG (0 when it does not decode).
 std::size_t DistinctColours(const std::filesystem::path& png);
 // Where a transcript file breaks transcript.schema.json; empty when it
