@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libpng-dev libtiff-dev libcpp-httplib-dev
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
-    chromium fonts-wqy-zenhei xvfb
+    chromium fonts-wqy-zenhei xvfb libx11-dev strace
     python3 python3-jsonschema
 )
 

@@ -50,6 +50,30 @@ void PageView::Resize(int width, int height) {
          {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
 }
 
+void PageView::SizeWindow(int width, int height) {
+    Call("Emulation.clearDeviceMetricsOverride");
+    nlohmann::json window = devTools_.Call("Browser.getWindowForTarget", {{"targetId", targetId_}});
+    if (!window.contains("windowId") || !window["windowId"].is_number_integer() || !window.contains("bounds")) {
+        throw DevToolsError("Browser.getWindowForTarget named no window");
+    }
+    const nlohmann::json& bounds = window["bounds"];
+    nlohmann::json inner = Call("Runtime.evaluate", {{"expression", "[innerWidth, innerHeight]"}, {"returnByValue", true}});
+    int extraWidth = 0;
+    int extraHeight = 0;
+    if (inner.contains("result") && inner["result"].contains("value") && inner["result"]["value"].is_array() &&
+        inner["result"]["value"].size() == 2 && inner["result"]["value"][0].is_number_integer() &&
+        inner["result"]["value"][1].is_number_integer() && bounds.value("width", 0) > 0) {
+        // The window's frame and toolbars come on top of the page area.
+        extraWidth = std::max(0, bounds.value("width", 0) - inner["result"]["value"][0].get<int>());
+        extraHeight = std::max(0, bounds.value("height", 0) - inner["result"]["value"][1].get<int>());
+    }
+    devTools_.Call("Browser.setWindowBounds",
+                   {{"windowId", window["windowId"]},
+                    {"bounds", {{"width", width + extraWidth}, {"height", height + extraHeight}}}});
+    // A window has a smallest width; the page keeps the palette's size in it.
+    Resize(width, height);
+}
+
 nlohmann::json PageView::Call(const std::string& method, const nlohmann::json& params) {
     return devTools_.Call(method, params, sessionId_);
 }

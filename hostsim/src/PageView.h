@@ -54,6 +54,9 @@ public:
 
     // The page's viewport, as the palette gives it.
     void Resize(int width, int height);
+    // A visible window: its page area gets the size (or the window's
+    // smallest, when that is larger) and the viewport exactly the size.
+    void SizeWindow(int width, int height);
 
     // A PNG of the page at its size.
     std::vector<unsigned char> Screenshot();

@@ -115,6 +115,9 @@ private:
     bool HandleNetworkEvent(const std::string& method, const nlohmann::json& params);
     void RequestFailed(const std::string& address, const std::string& why);
     void ReloadOnChanges();
+    bool WindowClosedSoon();
+    // Writes --screenshot; why it failed, or nothing.
+    std::optional<std::string> WriteScreenshot();
     void PageError(const std::string& text) {
         transcript_.Log("pageError", {{"text", text}});
         if (!options_.interactive && !failure_) failure_ = "the page reported an error: " + text;
@@ -289,6 +292,32 @@ bool Session::HandleNetworkEvent(const std::string& method, const nlohmann::json
     return true;
 }
 
+std::optional<std::string> Session::WriteScreenshot() {
+    if (!options_.screenshotFile) return std::nullopt;
+    std::vector<unsigned char> png = page_->Screenshot();
+    auto error = WriteOutputFile(*options_.screenshotFile, std::string(png.begin(), png.end()));
+    if (!error) return std::nullopt;
+    const std::string text = "could not write the screenshot " + options_.screenshotFile->string() + ": " + *error;
+    transcript_.Set("screenshotError", text);
+    std::cerr << "tavro-hostsim: " << text << "\n";
+    return text;
+}
+
+bool Session::WindowClosedSoon() {
+    const Clock::time_point until = std::min(deadline_, Clock::now() + std::chrono::seconds(2));
+    try {
+        while (std::optional<nlohmann::json> event = devTools_->NextEvent(until)) {
+            if (TextAt(*event, "method") == "Target.detachedFromTarget" &&
+                PageGoneReason(*event, page_->SessionId())) {
+                return true;
+            }
+        }
+    } catch (const BrowserGone&) {
+        return true;  // its last window
+    }
+    return false;
+}
+
 void Session::ReloadOnChanges() {
     std::vector<WrittenFile> changed = pageWatch_.Changes();
     if (changed.empty() || pageDead_) return;
@@ -337,12 +366,25 @@ bool Session::HandleEvent(const nlohmann::json& event) {
             SetActivity("the host defined the page's functions");
             host_->PageLoaded();
             SetActivity("waiting for the page");
+            // The window may be closed at any time: its picture is taken now.
+            if (options_.interactive) {
+                try {
+                    WriteScreenshot();
+                } catch (const DevToolsError& error) {
+                    transcript_.Set("screenshotError", error.what());
+                }
+            }
         }
     } else if (method == "Page.javascriptDialogOpening") {
         transcript_.Log("pageDialog", {{"type", TextAt(params, "type")}, {"message", TextAt(params, "message")}});
         OnPage("closing a page dialog", [&] { page_->Call("Page.handleJavaScriptDialog", {{"accept", true}}); });
     } else if (auto gone = PageGoneReason(event, page_->SessionId()); gone && method != "Target.detachedFromTarget") {
-        failure_ = *gone;
+        // A closed window takes its renderer along: the browser says so next.
+        if (options_.interactive && WindowClosedSoon()) {
+            closed_ = true;
+        } else {
+            failure_ = *gone;
+        }
         return true;
     } else if (method == "Target.detachedFromTarget" && TextAt(params, "sessionId") == page_->SessionId()) {
         // Closing the window is how a person ends an interactive session.
@@ -420,7 +462,11 @@ int Session::Run() {
         transcript_.Set("palette", paletteRecord);
         bool over = failure_.has_value();
         if (!over) {
-            page_->Resize(palette.width, palette.height);
+            if (options_.interactive) {
+                page_->SizeWindow(palette.width, palette.height);
+            } else {
+                page_->Resize(palette.width, palette.height);
+            }
             if (address_.empty()) throw SessionFailure("the palette asked for no page address");
             transcript_.Set("address", address_);
             Navigate();
@@ -443,20 +489,23 @@ int Session::Run() {
         }
         if (failure_) {
             reason = *failure_;
-        } else if (done_ && (*done_)["ok"].get<bool>()) {
-            code = 0;
-            reason = "the page ended the session with ok: true";
-        } else if (options_.interactive && closed_ && !done_) {
-            code = 0;
+        } else if (options_.interactive && closed_) {
+            // The page's last word still counts.
+            code = done_ && !(*done_)["ok"].get<bool>() ? kExitPageFailed : kExitPassed;
             reason = "the Chromium window was closed";
+        } else if (done_ && (*done_)["ok"].get<bool>()) {
+            code = kExitPassed;
+            reason = "the page ended the session with ok: true";
         } else if (done_) {
             code = kExitPageFailed;
             reason = "the page ended the session with ok: false: " + PageReason(*done_);
         }
     } catch (const BrowserGone& error) {
-        reason = options_.interactive && done_ ? std::string() : error.what();
+        // Closing its last window ends Chromium: how a person ends an
+        // interactive session.
+        reason = options_.interactive && !failure_ ? std::string() : failure_.value_or(error.what());
         if (reason.empty()) {
-            code = (*done_)["ok"].get<bool>() ? 0 : 1;
+            code = done_ && !(*done_)["ok"].get<bool>() ? kExitPageFailed : kExitPassed;
             reason = "the Chromium window was closed";
         }
     } catch (const DevToolsError& error) {
@@ -472,15 +521,9 @@ int Session::Run() {
     if (options_.screenshotFile && page_ && !closed_ && !pageDead_) {
         try {
             devTools_->SetDeadline(std::min(deadline_, Clock::now() + std::chrono::seconds(10)));
-            std::vector<unsigned char> png = page_->Screenshot();
-            if (auto error = WriteOutputFile(*options_.screenshotFile, std::string(png.begin(), png.end()))) {
-                const std::string text = "could not write the screenshot " + options_.screenshotFile->string() + ": " + *error;
-                transcript_.Set("screenshotError", text);
-                std::cerr << "tavro-hostsim: " << text << "\n";
-                if (code == kExitPassed) {
-                    code = kExitCannotWrite;
-                    reason = text;
-                }
+            if (auto text = WriteScreenshot(); text && code == kExitPassed) {
+                code = kExitCannotWrite;
+                reason = *text;
             }
         } catch (const std::exception& error) {
             transcript_.Set("screenshotError", error.what());
