@@ -6,6 +6,8 @@
 # the folder you run this in.
 set -euo pipefail
 repo="$(cd "$(dirname "$0")/.." && pwd)"
+# The UTF-8 locale the tests run under, also where the machine sets none.
+export LC_ALL=C.UTF-8
 output="${1:-hostsim-output}"
 [ $# -gt 0 ] && shift
 echo "=== Installing what is missing"

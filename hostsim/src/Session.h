@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "DialogPolicy.h"
 #include "SimulatedDrawing.h"
 
 namespace hostsim {
@@ -29,6 +30,7 @@ struct SessionOptions {
     std::string startFile = "index.html";  // what the development address answers
     Serving serving = Serving::kAuto;
     std::optional<std::filesystem::path> dialogsFile;
+    DialogPolicy dialogs;                // read from dialogsFile before the session
     std::optional<std::filesystem::path> transcriptFile;
     std::optional<std::filesystem::path> screenshotFile;
     double timeoutSeconds = 60;

@@ -100,7 +100,9 @@ TEST_P(PageOfEveryHost, LoneSurrogatesReachThePluginAsReplacementCharacters) {
     for (const auto& entry : run.Log("browserOpen")) opened.push_back(entry["address"].get<std::string>());
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/a\uFFFDb", "https://example.com/c\uFFFD",
                                                 "https://example.com/\uFFFD\uFFFD"}));
-    if (GetParam() == "archicad") EXPECT_EQ(run.done["results"], nlohmann::json::parse("[true, true, true]"));
+    if (GetParam() == "archicad") {
+        EXPECT_EQ(run.done["results"], nlohmann::json::parse("[true, true, true]"));
+    }
 }
 
 // The renderer dies while the plug-in's script waits for the page inside a
