@@ -1,6 +1,8 @@
 #include "PageView.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <tavro/RenderingStore.h>
 #include <tavro/Utf.h>
@@ -50,26 +52,58 @@ void PageView::Resize(int width, int height) {
          {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
 }
 
+namespace {
+
+struct WindowSizes {
+    int innerWidth = 0, innerHeight = 0, outerWidth = 0, outerHeight = 0;
+};
+
+}  // namespace
+
 void PageView::SizeWindow(int width, int height) {
     Call("Emulation.clearDeviceMetricsOverride");
     nlohmann::json window = devTools_.Call("Browser.getWindowForTarget", {{"targetId", targetId_}});
-    if (!window.contains("windowId") || !window["windowId"].is_number_integer() || !window.contains("bounds")) {
+    if (!window.contains("windowId") || !window["windowId"].is_number_integer() || !window.contains("bounds") ||
+        !window["bounds"].is_object()) {
         throw DevToolsError("Browser.getWindowForTarget named no window");
     }
+    const nlohmann::json windowId = window["windowId"];
+    // The page hears of a new window size (and of the cleared override) a
+    // little later than the browser sets it: its sizes count once its outer
+    // size is the window's and its inner size fits in it.
+    auto settled = [&](int windowWidth, int windowHeight) {
+        WindowSizes sizes;
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            nlohmann::json answer = Call("Runtime.evaluate", {{"expression", "[innerWidth, innerHeight, outerWidth, outerHeight]"},
+                                                              {"returnByValue", true}});
+            const nlohmann::json value = answer.contains("result") && answer["result"].is_object()
+                                             ? answer["result"].value("value", nlohmann::json())
+                                             : nlohmann::json();
+            if (value.is_array() && value.size() == 4 &&
+                std::all_of(value.begin(), value.end(), [](const nlohmann::json& n) { return n.is_number_integer(); })) {
+                sizes = {value[0].get<int>(), value[1].get<int>(), value[2].get<int>(), value[3].get<int>()};
+                if (sizes.outerWidth == windowWidth && sizes.outerHeight == windowHeight &&
+                    sizes.innerWidth <= windowWidth && sizes.innerHeight <= windowHeight) {
+                    return sizes;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return sizes;
+    };
     const nlohmann::json& bounds = window["bounds"];
-    nlohmann::json inner = Call("Runtime.evaluate", {{"expression", "[innerWidth, innerHeight]"}, {"returnByValue", true}});
-    int extraWidth = 0;
-    int extraHeight = 0;
-    if (inner.contains("result") && inner["result"].contains("value") && inner["result"]["value"].is_array() &&
-        inner["result"]["value"].size() == 2 && inner["result"]["value"][0].is_number_integer() &&
-        inner["result"]["value"][1].is_number_integer() && bounds.value("width", 0) > 0) {
-        // The window's frame and toolbars come on top of the page area.
-        extraWidth = std::max(0, bounds.value("width", 0) - inner["result"]["value"][0].get<int>());
-        extraHeight = std::max(0, bounds.value("height", 0) - inner["result"]["value"][1].get<int>());
-    }
+    const int windowWidth = bounds.value("width", 0);
+    const int windowHeight = bounds.value("height", 0);
+    const WindowSizes before = settled(windowWidth, windowHeight);
+    // The window's frame and toolbars come on top of the page area.
+    const int extraWidth = std::max(0, windowWidth - before.innerWidth);
+    const int extraHeight = std::max(0, windowHeight - before.innerHeight);
     devTools_.Call("Browser.setWindowBounds",
-                   {{"windowId", window["windowId"]},
-                    {"bounds", {{"width", width + extraWidth}, {"height", height + extraHeight}}}});
+                   {{"windowId", windowId}, {"bounds", {{"width", width + extraWidth}, {"height", height + extraHeight}}}});
+    nlohmann::json now = devTools_.Call("Browser.getWindowBounds", {{"windowId", windowId}});
+    if (now.contains("bounds") && now["bounds"].is_object()) {
+        settled(now["bounds"].value("width", 0), now["bounds"].value("height", 0));
+    }
     // A window has a smallest width; the page keeps the palette's size in it.
     Resize(width, height);
 }

@@ -18,6 +18,7 @@
 #include "OutputFiles.h"
 #include "BridgeCalls.h"
 #include "PageFiles.h"
+#include "PageFolderWatch.h"
 #include "PageMachinery.h"
 #include "PageView.h"
 
@@ -77,8 +78,7 @@ public:
     explicit Session(const SessionOptions& options)
         : options_(options),
           files_(options.pageFolder, options.startFile),
-          watch_(options.root),
-          pageWatch_(options.pageFolder) {}
+          watch_(options.root) {}
 
     int Run();
 
@@ -149,7 +149,7 @@ private:
     SessionOptions options_;
     PageFiles files_;
     FileWatch watch_;
-    FileWatch pageWatch_;  // reloads an interactive page when its files change
+    std::unique_ptr<PageFolderWatch> pageWatch_;  // reloads an interactive page when its files change
     std::map<std::string, std::string> requests_;  // the page's requests in flight: id -> address
     Transcript transcript_;
     DialogPolicy dialogs_;
@@ -324,10 +324,10 @@ bool Session::WindowClosedSoon() {
 }
 
 void Session::ReloadOnChanges() {
-    std::vector<WrittenFile> changed = pageWatch_.Changes();
-    if (changed.empty() || pageDead_) return;
-    transcript_.Log("pageReload", {{"changed", changed.front().path.string()}});
-    std::cout << "tavro-hostsim: " << changed.front().path.string() << " changed; reloading the page" << std::endl;
+    std::optional<std::filesystem::path> changed = pageWatch_ ? pageWatch_->Changed() : std::nullopt;
+    if (!changed || pageDead_) return;
+    transcript_.Log("pageReload", {{"changed", changed->string()}});
+    std::cout << "tavro-hostsim: " << changed->string() << " changed; reloading the page" << std::endl;
     OnPage("reloading the page", [&] { page_->Call("Page.reload", {{"ignoreCache", true}}); });
 }
 
@@ -415,6 +415,7 @@ int Session::Run() {
         std::filesystem::create_directories(options_.root / "tavro-dev-environment");
     }
     watch_ = FileWatch(options_.root);
+    if (options_.interactive) pageWatch_ = std::make_unique<PageFolderWatch>(files_.Folder());
 
     int code = kExitSessionFailed;
     std::string reason;
@@ -478,15 +479,17 @@ int Session::Run() {
             Navigate();
             over = failure_.has_value();
         }
+        // An interactive page's folder is looked at twice a second, also
+        // while the page keeps the browser busy.
+        Clock::time_point nextLook = Clock::now();
         while (!over) {
-            // An interactive page is looked after twice a second.
-            const Clock::time_point until =
-                options_.interactive ? std::min(deadline_, Clock::now() + std::chrono::milliseconds(500)) : deadline_;
-            std::optional<nlohmann::json> event = devTools_->NextEvent(until);
-            if (!event && Clock::now() < deadline_) {
+            if (options_.interactive && Clock::now() >= nextLook) {
                 ReloadOnChanges();
-                continue;
+                nextLook = Clock::now() + std::chrono::milliseconds(500);
             }
+            const Clock::time_point until = options_.interactive ? std::min(deadline_, nextLook) : deadline_;
+            std::optional<nlohmann::json> event = devTools_->NextEvent(until);
+            if (!event && Clock::now() < deadline_) continue;
             if (!event) {
                 failure_ = TimedOut();
                 break;

@@ -129,9 +129,12 @@ bool Eventually(Predicate predicate) {
     return false;
 }
 
+// A page of one colour that keeps the browser busy (a console message every
+// few milliseconds), as a page polling its server does.
 std::string Coloured(const char* colour) {
     return std::string("<!doctype html><body style=\"margin:0;background:") + colour +
-           "\"><script>addEventListener('load', () => console.log('hostsim:done ' + JSON.stringify("
+           "\"><script>setInterval(() => console.log('tick'), 20);"
+           "addEventListener('load', () => console.log('hostsim:done ' + JSON.stringify("
            "{ok: true, width: innerWidth, height: innerHeight})))</script></body>";
 }
 

@@ -1,5 +1,6 @@
 // The simulator's own pure parts, without a browser: what the page folder
-// answers, and how dialogs are answered from a dialogs file.
+// answers, how dialogs are answered from a dialogs file, what the session
+// wrote and what an interactive page reloads for.
 
 #include <fstream>
 
@@ -11,6 +12,7 @@
 #include "DialogPolicy.h"
 #include "FileWatch.h"
 #include "PageFiles.h"
+#include "PageFolderWatch.h"
 #include "../core/TempFolder.h"
 
 namespace hostsim {
@@ -227,6 +229,65 @@ TEST(FileWatch, ListsEveryFileThisThreadWrote) {
     EXPECT_EQ(entries[2]["path"], (temp.path() / "off.txt").string());
     EXPECT_EQ(entries[2]["outsideDrive"], true);
     EXPECT_TRUE(watch.Changes().empty());
+}
+
+TEST(PageFolderWatch, WhatCountsAsAChangeToThePage) {
+    const std::pair<const char*, bool> cases[] = {
+        // the page's own files, at any depth
+        {"index.html", true},
+        {"js/app.js", true},
+        {"assets/img/logo.png", true},
+        // editors' swap, backup and lock files
+        {".index.html.swp", false},
+        {"index.html~", false},
+        {"js/.#app.js", false},
+        // folders filled by tools
+        {"node_modules/lib/index.js", false},
+        {".git/index", false},
+        {"js/.cache/app.js", false},
+    };
+    for (const auto& [file, counts] : cases) EXPECT_EQ(CountsAsPageChange(file), counts) << file;
+}
+
+// Saved, moved into place, deleted, in a folder made or moved in after the
+// watch began; each change is told once. The page folder itself may lie in a
+// hidden folder.
+TEST(PageFolderWatch, SeesEverySaveUnderTheFolder) {
+    tavro::testing::TempFolder temp;
+    const std::filesystem::path folder = temp.path() / ".work" / "page";
+    std::filesystem::create_directories(folder / "js");
+    std::filesystem::create_directories(folder / "node_modules");
+    std::ofstream(folder / "old.css") << "a{}";
+    PageFolderWatch watch(folder);
+    EXPECT_EQ(watch.Changed(), std::nullopt);
+
+    std::ofstream(folder / "js" / "app.js") << "go()";
+    EXPECT_EQ(watch.Changed(), folder / "js" / "app.js");
+    EXPECT_EQ(watch.Changed(), std::nullopt);
+
+    std::ofstream(folder / ".app.js.swp") << "swap";
+    std::ofstream(folder / "node_modules" / "x.js") << "x";
+    EXPECT_EQ(watch.Changed(), std::nullopt);
+
+    std::ofstream(folder / "index.html.tmp~") << "<p>new</p>";
+    std::filesystem::rename(folder / "index.html.tmp~", folder / "index.html");
+    EXPECT_EQ(watch.Changed(), folder / "index.html");
+
+    std::filesystem::remove(folder / "old.css");
+    EXPECT_EQ(watch.Changed(), folder / "old.css");
+
+    std::filesystem::create_directories(folder / "img");
+    EXPECT_EQ(watch.Changed(), std::nullopt);
+    std::ofstream(folder / "img" / "logo.svg") << "<svg/>";
+    EXPECT_EQ(watch.Changed(), folder / "img" / "logo.svg");
+
+    // A folder copied in whole, its files written before it was seen.
+    std::filesystem::create_directories(temp.path() / "fonts" / "latin");
+    std::ofstream(temp.path() / "fonts" / "latin" / "a.woff2") << "font";
+    std::filesystem::rename(temp.path() / "fonts", folder / "fonts");
+    EXPECT_EQ(watch.Changed(), folder / "fonts" / "latin" / "a.woff2");
+    std::ofstream(folder / "fonts" / "latin" / "b.woff2") << "font";
+    EXPECT_EQ(watch.Changed(), folder / "fonts" / "latin" / "b.woff2");
 }
 
 }  // namespace
