@@ -115,6 +115,8 @@ private:
     bool HandleNetworkEvent(const std::string& method, const nlohmann::json& params);
     void RequestFailed(const std::string& address, const std::string& why);
     void ReloadOnChanges();
+    void HearLateRequests();
+    void ReportMissedFiles();
     bool WindowClosedSoon();
     // Writes --screenshot; why it failed, or nothing.
     std::optional<std::string> WriteScreenshot();
@@ -151,6 +153,7 @@ private:
     FileWatch watch_;
     std::unique_ptr<PageFolderWatch> pageWatch_;  // reloads an interactive page when its files change
     std::map<std::string, std::string> requests_;  // the page's requests in flight: id -> address
+    std::vector<std::string> missed_;  // addresses interception answered with 404, not yet reported
     Transcript transcript_;
     DialogPolicy dialogs_;
     std::unique_ptr<DevToolsConnection> devTools_;
@@ -185,7 +188,7 @@ void Session::StartServing() {
         }
         if (!server_) {
             devTools_->SetImmediateHandler([this](const nlohmann::json& event) { return ServeRequest(event); });
-            page_->InterceptRequests("http://localhost:8080/*");
+            page_->InterceptRequests(kDevelopmentAddress + std::string("/*"));
             intercepting_ = true;
             how = options_.serving == Serving::kAuto ? "request interception (port 8080 is taken)"
                                                      : "request interception";
@@ -227,8 +230,23 @@ bool Session::ServeRequest(const nlohmann::json& event) {
         page_->Fulfill(requestId, 200, file->contentType, file->body);
     } else {
         page_->Fulfill(requestId, 404, "text/plain", "Not found");
+        missed_.push_back(url);
     }
     return true;
+}
+
+// What the page folder did not have is told by the serving side: the
+// browser's own account of a page's first requests can miss some while a
+// new renderer takes the page over.
+void Session::ReportMissedFiles() {
+    std::vector<std::string> missed = std::exchange(missed_, {});
+    if (server_) {
+        for (const std::string& target : server_->TakeMissing()) missed.push_back(kDevelopmentAddress + target);
+    }
+    for (const std::string& address : missed) {
+        // The browser's own look-up, not the page's.
+        if (PageFiles::PathOf(address) != "/favicon.ico") RequestFailed(address, "HTTP 404 Not Found");
+    }
 }
 
 void Session::RecordFiles() {
@@ -277,7 +295,10 @@ bool Session::HandleNetworkEvent(const std::string& method, const nlohmann::json
     } else if (method == "Network.responseReceived" && params.contains("response")) {
         const nlohmann::json& response = params["response"];
         auto found = requests_.find(id);
-        if (found != requests_.end() && response.contains("status") && response["status"].is_number()) {
+        // The serving side tells of the page folder's own answers.
+        const bool served = options_.serving != Serving::kNone && found != requests_.end() &&
+                            found->second.rfind(kDevelopmentAddress + std::string("/"), 0) == 0;
+        if (found != requests_.end() && !served && response.contains("status") && response["status"].is_number()) {
             const int status = response["status"].get<int>();
             if (status >= 400) {
                 std::string text = TextAt(response, "statusText");
@@ -295,6 +316,20 @@ bool Session::HandleNetworkEvent(const std::string& method, const nlohmann::json
         requests_.erase(id);
     }
     return true;
+}
+
+// The browser tells of the page's requests on another path than of its
+// console: a failure the page saw before it ended may still be on its way.
+// The page's requests are listened to until they have been quiet a while.
+void Session::HearLateRequests() {
+    const Clock::time_point last = std::min(deadline_, Clock::now() + std::chrono::seconds(2));
+    Clock::time_point quiet = Clock::now() + std::chrono::milliseconds(300);
+    while (std::optional<nlohmann::json> event = devTools_->NextEvent(std::min(quiet, last))) {
+        const std::string method = TextAt(*event, "method");
+        if (method.rfind("Network.", 0) != 0 || !event->contains("params") || !(*event)["params"].is_object()) continue;
+        HandleNetworkEvent(method, (*event)["params"]);
+        quiet = Clock::now() + std::chrono::milliseconds(300);
+    }
 }
 
 std::optional<std::string> Session::WriteScreenshot() {
@@ -495,7 +530,10 @@ int Session::Run() {
                 break;
             }
             over = HandleEvent(*event);
+            ReportMissedFiles();
         }
+        if (done_ && !failure_ && !options_.interactive) HearLateRequests();
+        ReportMissedFiles();
         if (failure_) {
             reason = *failure_;
         } else if (options_.interactive && closed_) {

@@ -44,6 +44,8 @@ struct SessionOptions {
 
 inline constexpr const char* kDoneMessagePrefix = "hostsim:done ";
 inline constexpr int kDevelopmentPort = 8080;
+// Where the page folder is served, without a trailing "/".
+inline constexpr const char* kDevelopmentAddress = "http://localhost:8080";
 
 // The process exit codes.
 inline constexpr int kExitPassed = 0;         // the page ended with "ok": true

@@ -4,6 +4,11 @@
 
 #include <fstream>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +16,7 @@
 #include "BridgeCalls.h"
 #include "DialogPolicy.h"
 #include "FileWatch.h"
+#include "HttpPageServer.h"
 #include "PageFiles.h"
 #include "PageFolderWatch.h"
 #include "../core/TempFolder.h"
@@ -288,6 +294,48 @@ TEST(PageFolderWatch, SeesEverySaveUnderTheFolder) {
     EXPECT_EQ(watch.Changed(), folder / "fonts" / "latin" / "a.woff2");
     std::ofstream(folder / "fonts" / "latin" / "b.woff2") << "font";
     EXPECT_EQ(watch.Changed(), folder / "fonts" / "latin" / "b.woff2");
+}
+
+// One HTTP/1.0 GET to the loopback; the status line of the answer.
+std::string StatusOf(int port, const std::string& target) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request = "GET " + target + " HTTP/1.0\r\nHost: localhost\r\n\r\n";
+        if (write(socket, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+            char chunk[512];
+            while (answer.find("\r\n") == std::string::npos) {
+                const ssize_t got = read(socket, chunk, sizeof chunk);
+                if (got <= 0) break;
+                answer.append(chunk, static_cast<std::size_t>(got));
+            }
+        }
+    }
+    close(socket);
+    return answer.substr(0, answer.find("\r\n"));
+}
+
+// The development server tells which of the page's requests it had no file
+// for, each once, with the query the page sent.
+TEST(HttpPageServer, ListsWhatThePageFolderDoesNotHave) {
+    tavro::testing::TempFolder temp;
+    std::ofstream(temp.path() / "index.html") << "<p>home</p>";
+    PageFiles files(temp.path());
+    HttpPageServer server(files);
+    int port = 0;
+    for (int candidate = 18080; candidate < 18180 && port == 0; ++candidate) {
+        if (server.Start(candidate)) port = candidate;
+    }
+    ASSERT_NE(port, 0) << "no free loopback port";
+    EXPECT_EQ(StatusOf(port, "/index.html"), "HTTP/1.1 200 OK");
+    EXPECT_EQ(StatusOf(port, "/missing.js?v=2"), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(StatusOf(port, "/../secret.txt"), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(server.TakeMissing(), (std::vector<std::string>{"/missing.js?v=2", "/../secret.txt"}));
+    EXPECT_THAT(server.TakeMissing(), ::testing::IsEmpty());
 }
 
 }  // namespace
