@@ -10,11 +10,11 @@
 // the objects the host registered so far, one {name, functions} each; it
 // ends without a semicolon for that.
 
-/**
- * @param {{name: string, functions: string[]}[]} objects
- * @param {(value: object) => void} handOver
- */
-(function tavroHostsimMachinery(objects, handOver) {
+(/**
+  * @param {{name: string, functions: string[]}[]} objects
+  * @param {(value: object) => void} handOver
+  */
+function tavroHostsimMachinery(objects, handOver) {
   'use strict';
   const bindingName = '__tavroHostsimCall';
   /** @type {(payload: string) => void} */
@@ -35,7 +35,7 @@
 
   // A browser hands a host strings as UTF-8, each lone surrogate becoming
   // U+FFFD; JSON.stringify would write it as an escape no UTF-8 holds.
-  function wellFormed(/** @type {string} */ key, /** @type {unknown} */ value) {
+  function wellFormed(/** @type {string} */ _key, /** @type {unknown} */ value) {
     if (typeof value === 'string') return toWellFormed.call(value);
     if (value !== null && typeof value === 'object' && !isArray(value)) {
       return fromEntries(entries(value).map(([k, v]) => [toWellFormed.call(k), v]));
