@@ -19,6 +19,7 @@
 #include "HttpPageServer.h"
 #include "PageFiles.h"
 #include "PageFolderWatch.h"
+#include "Transcript.h"
 #include "../core/TempFolder.h"
 
 namespace hostsim {
@@ -336,6 +337,36 @@ TEST(HttpPageServer, ListsWhatThePageFolderDoesNotHave) {
     EXPECT_EQ(StatusOf(port, "/../secret.txt"), "HTTP/1.1 404 Not Found");
     EXPECT_EQ(server.TakeMissing(), (std::vector<std::string>{"/missing.js?v=2", "/../secret.txt"}));
     EXPECT_THAT(server.TakeMissing(), ::testing::IsEmpty());
+}
+
+// A script's record keeps its length, a prefix that cuts no character and
+// its digest: a long interactive session's transcript grows by records, not
+// by the scripts' texts.
+TEST(Transcript, ScriptsAreKeptAsLengthPrefixAndDigest) {
+    struct Case {
+        std::string text;
+        std::size_t prefixBytes;
+        const char* sha256;
+    };
+    std::string cut = std::string(119, 'a') + "\u20ac";  // the euro sign would straddle byte 120
+    const Case cases[] = {
+        {"", 0, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", 3, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {std::string(1 << 20, 'x'), Transcript::kPrefixLength, nullptr},
+        {cut, 119, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        const nlohmann::json record = Transcript::Digest(c.text);
+        EXPECT_EQ(record["length"], c.text.size());
+        EXPECT_EQ(record["prefix"], c.text.substr(0, c.prefixBytes));
+        EXPECT_EQ(record["sha256"].get<std::string>().size(), 64u);
+        if (c.sha256 != nullptr) {
+            EXPECT_EQ(record["sha256"], c.sha256);
+        }
+        EXPECT_EQ(record.size(), 3u);
+    }
+    EXPECT_NE(Transcript::Digest("a")["sha256"], Transcript::Digest("b")["sha256"]);
 }
 
 }  // namespace
