@@ -20,6 +20,7 @@
 #include "PageFiles.h"
 #include "PageFolderWatch.h"
 #include "PageMachinery.h"
+#include "PageRequests.h"
 #include "PageView.h"
 
 namespace hostsim {
@@ -78,7 +79,8 @@ public:
     explicit Session(const SessionOptions& options)
         : options_(options),
           files_(options.pageFolder, options.startFile),
-          watch_(options.root) {}
+          watch_(options.root),
+          requests_(options.serving == Serving::kNone ? std::string() : kDevelopmentAddress) {}
 
     int Run();
 
@@ -152,7 +154,7 @@ private:
     PageFiles files_;
     FileWatch watch_;
     std::unique_ptr<PageFolderWatch> pageWatch_;  // reloads an interactive page when its files change
-    std::map<std::string, std::string> requests_;  // the page's requests in flight: id -> address
+    PageRequests requests_;
     std::vector<std::string> missed_;  // addresses interception answered with 404, not yet reported
     Transcript transcript_;
     DialogPolicy dialogs_;
@@ -285,36 +287,7 @@ void Session::RequestFailed(const std::string& address, const std::string& why) 
 // True when the event was about the page's requests.
 bool Session::HandleNetworkEvent(const std::string& method, const nlohmann::json& params) {
     if (method.rfind("Network.", 0) != 0) return false;
-    const std::string id = TextAt(params, "requestId");
-    if (method == "Network.requestWillBeSent" && params.contains("request")) {
-        const std::string address = TextAt(params["request"], "url");
-        // Addresses the page makes itself hold no request to fail, and the
-        // browser's own favicon look-up is not the page's.
-        const bool favicon = TextAt(params, "type") == "Other" && PageFiles::PathOf(address) == "/favicon.ico";
-        if (address.rfind("data:", 0) != 0 && address.rfind("blob:", 0) != 0 && !favicon) requests_[id] = address;
-    } else if (method == "Network.responseReceived" && params.contains("response")) {
-        const nlohmann::json& response = params["response"];
-        auto found = requests_.find(id);
-        // The serving side tells of the page folder's own answers.
-        const bool served = options_.serving != Serving::kNone && found != requests_.end() &&
-                            found->second.rfind(kDevelopmentAddress + std::string("/"), 0) == 0;
-        if (found != requests_.end() && !served && response.contains("status") && response["status"].is_number()) {
-            const int status = response["status"].get<int>();
-            if (status >= 400) {
-                std::string text = TextAt(response, "statusText");
-                RequestFailed(found->second, "HTTP " + std::to_string(status) + (text.empty() ? "" : " " + text));
-            }
-        }
-    } else if (method == "Network.loadingFailed") {
-        auto found = requests_.find(id);
-        if (found != requests_.end()) {
-            const bool canceled = params.value("canceled", false);
-            if (!canceled) RequestFailed(found->second, TextAt(params, "errorText"));
-            requests_.erase(found);
-        }
-    } else if (method == "Network.loadingFinished") {
-        requests_.erase(id);
-    }
+    for (const FailedRequest& failed : requests_.Observe(method, params)) RequestFailed(failed.address, failed.reason);
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "HttpPageServer.h"
 #include "PageFiles.h"
 #include "PageFolderWatch.h"
+#include "PageRequests.h"
 #include "Transcript.h"
 #include "../core/TempFolder.h"
 
@@ -367,6 +368,60 @@ TEST(Transcript, ScriptsAreKeptAsLengthPrefixAndDigest) {
         EXPECT_EQ(record.size(), 3u);
     }
     EXPECT_NE(Transcript::Digest("a")["sha256"], Transcript::Digest("b")["sha256"]);
+}
+
+}  // namespace
+
+void PrintTo(const FailedRequest& failed, std::ostream* out) { *out << failed.address << ": " << failed.reason; }
+
+namespace {
+
+// Which of the page's requests count as failed, from the browser's events.
+TEST(PageRequests, FailuresOfThePagesOwnRequests) {
+    auto sent = [](const char* id, const char* url, const char* type = "Script") {
+        return std::pair<std::string, nlohmann::json>{
+            "Network.requestWillBeSent", {{"requestId", id}, {"type", type}, {"request", {{"url", url}}}}};
+    };
+    auto answered = [](const char* id, int status, const char* text) {
+        return std::pair<std::string, nlohmann::json>{
+            "Network.responseReceived", {{"requestId", id}, {"response", {{"status", status}, {"statusText", text}}}}};
+    };
+    auto lost = [](const char* id, const char* error, bool canceled = false) {
+        return std::pair<std::string, nlohmann::json>{
+            "Network.loadingFailed", {{"requestId", id}, {"errorText", error}, {"canceled", canceled}}};
+    };
+    PageRequests requests("http://localhost:8080");
+    const std::vector<std::pair<std::string, nlohmann::json>> events = {
+        sent("1", "https://api.example.com/a"), answered("1", 500, "Internal Server Error"),
+        sent("2", "https://api.example.com/b"), answered("2", 404, ""),
+        sent("3", "https://api.example.com/c"), answered("3", 200, "OK"),
+        {"Network.loadingFinished", {{"requestId", "3"}}},
+        sent("4", "http://no-such-host.example/"), lost("4", "net::ERR_NAME_NOT_RESOLVED"),
+        // the page's own abort, and an answer to a request never seen
+        sent("5", "https://api.example.com/slow"), lost("5", "net::ERR_ABORTED", true),
+        answered("6", 404, "Not Found"),
+        // the serving side tells of the page folder's own answers
+        sent("7", "http://localhost:8080/missing.js"), answered("7", 404, "Not Found"),
+        // nothing to fail: made by the page, or the browser's own
+        sent("8", "data:text/plain,x"), lost("8", "net::ERR_INVALID_URL"),
+        sent("9", "http://localhost:8080/favicon.ico", "Other"), answered("9", 404, "Not Found"),
+        // malformed events change nothing
+        {"Network.responseReceived", {{"requestId", "1"}, {"response", "odd"}}},
+        {"Network.requestWillBeSent", {{"requestId", "10"}, {"request", 7}}},
+    };
+    std::vector<FailedRequest> failed;
+    for (const auto& [method, params] : events) {
+        for (FailedRequest& one : requests.Observe(method, params)) failed.push_back(std::move(one));
+    }
+    EXPECT_EQ(failed, (std::vector<FailedRequest>{{"https://api.example.com/a", "HTTP 500 Internal Server Error"},
+                                                  {"https://api.example.com/b", "HTTP 404"},
+                                                  {"http://no-such-host.example/", "net::ERR_NAME_NOT_RESOLVED"}}));
+
+    // Serving nothing, the browser's word on the page's own host counts.
+    PageRequests unserved("");
+    unserved.Observe("Network.requestWillBeSent", {{"requestId", "1"}, {"request", {{"url", "http://localhost:8080/a.js"}}}});
+    EXPECT_EQ(unserved.Observe("Network.responseReceived", {{"requestId", "1"}, {"response", {{"status", 404}}}}),
+              (std::vector<FailedRequest>{{"http://localhost:8080/a.js", "HTTP 404"}}));
 }
 
 }  // namespace
