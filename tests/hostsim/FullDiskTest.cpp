@@ -164,8 +164,9 @@ TEST_P(FullDisk, PreviewOnAFullDiskIsAFailureNotAnImage) {
     const std::vector<std::string> errors = Errors(run);
     ASSERT_EQ(errors.size(), 1u) << run.output;
     EXPECT_EQ(errors[0].rfind("attempt preview resync error: ", 0), 0u) << errors[0];
-    if (Vectorworks())
+    if (Vectorworks()) {
         EXPECT_EQ(errors[0], "attempt preview resync error: Error exporting the current view to disk., location: 1106");
+    }
     EXPECT_THAT(run.done["images"], IsEmpty());
     for (const auto& event : run.done["events"]) EXPECT_NE(event["action"], "BaseImageChanged");
 }
