@@ -60,6 +60,10 @@ public:
     // The run a started simulator made, once it ended with this wait status.
     SimulatorRun Collect(int status) const;
 
+    // Later runs start the simulator through this command (its arguments
+    // follow), as a namespace or another wrapper would.
+    void WrapWith(std::vector<std::string> command) { wrapper = std::move(command); }
+
     // Chromium profile folders left in the temporary folder of the runs.
     std::vector<std::filesystem::path> LeftProfiles() const;
 
