@@ -491,6 +491,7 @@ int Session::Run() {
         // while the page keeps the browser busy.
         Clock::time_point nextLook = Clock::now();
         while (!over) {
+            ReportMissedFiles();
             if (options_.interactive && Clock::now() >= nextLook) {
                 ReloadOnChanges();
                 nextLook = Clock::now() + std::chrono::milliseconds(500);
@@ -503,7 +504,6 @@ int Session::Run() {
                 break;
             }
             over = HandleEvent(*event);
-            ReportMissedFiles();
         }
         if (done_ && !failure_ && !options_.interactive) HearLateRequests();
         ReportMissedFiles();
