@@ -12,6 +12,7 @@
 #include "OutputFiles.h"
 #include "Session.h"
 #include "SimulatedDrawing.h"
+#include "TemporaryFolder.h"
 
 namespace {
 
@@ -100,27 +101,6 @@ int UsageError(const std::string& text) {
     return hostsim::kExitUsage;
 }
 
-// Removes the temporary drive when it goes, unless it is to be kept.
-class TemporaryRoot {
-public:
-    ~TemporaryRoot() {
-        if (folder_.empty()) return;
-        if (keep_) {
-            std::cout << "tavro-hostsim: the simulated drive is kept in " << folder_.string() << std::endl;
-            return;
-        }
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-    }
-    void Hold(std::filesystem::path folder, bool keep) {
-        folder_ = std::move(folder);
-        keep_ = keep;
-    }
-
-private:
-    std::filesystem::path folder_;
-    bool keep_ = false;
-};
 
 }  // namespace
 
@@ -232,12 +212,13 @@ int main(int argc, char** argv) {
         std::cerr << "tavro-hostsim: no display for --interactive; running headless instead\n";
         options.interactive = false;
     }
-    TemporaryRoot temporaryRoot;
+    hostsim::TemporaryFolder temporaryRoot;
     if (!rootGiven) {
         std::string pattern = (std::filesystem::temp_directory_path() / "tavro-hostsim-root-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) return UsageError("cannot create a temporary root folder");
         options.root = pattern;
-        temporaryRoot.Hold(options.root, keepRoot);
+        temporaryRoot.Hold(options.root);
+        if (keepRoot) temporaryRoot.Keep();
     }
     std::error_code error;
     std::filesystem::create_directories(options.root, error);
@@ -245,5 +226,8 @@ int main(int argc, char** argv) {
     std::cout << "tavro-hostsim: " << options.mode << ", simulated drive C: is " << options.root.string() << std::endl;
     int code = hostsim::RunSession(options);
     if (code == 0) std::cout << "tavro-hostsim: " << options.mode << " session passed" << std::endl;
+    if (!rootGiven && keepRoot) {
+        std::cout << "tavro-hostsim: the simulated drive is kept in " << options.root.string() << std::endl;
+    }
     return code;
 }

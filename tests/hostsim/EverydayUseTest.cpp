@@ -2,9 +2,15 @@
 // flags, what it leaves behind, what it tells about the page's requests, and
 // that Chromium reaches nothing but the loopback interface.
 
+#include <chrono>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <set>
+#include <thread>
+
+#include <sys/wait.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -150,6 +156,34 @@ TEST(EverydayUse, NothingIsLeftInTheTemporaryFolderUnlessTheDriveIsKept) {
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(kept[0].rfind("tavro-hostsim-root-", 0), 0u) << kept[0];
     EXPECT_THAT(run.output, HasSubstr("the simulated drive is kept in " + (workspace.Folder() / "tmp" / kept[0]).string()));
+}
+
+// Ended mid-session by Ctrl-C, a signal or outright, the simulator still
+// leaves nothing in the temporary folder: no drive, no Chromium profile.
+TEST(EverydayUse, NothingIsLeftInTheTemporaryFolderWhenASessionIsEnded) {
+    for (int signal : {SIGINT, SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        Workspace workspace;
+        workspace.passRoot = false;
+        const int pid = workspace.Start("vectorworks", {"--page-dir", workspace.Page("<p>never done</p>").string()});
+        auto output = [&] {
+            std::ifstream file(workspace.Folder() / "output.txt");
+            return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        };
+        auto waitUntil = [](auto predicate) {
+            for (int wait = 0; wait < 300 && !predicate(); ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            return predicate();
+        };
+        ASSERT_TRUE(waitUntil([&] { return output().find("serving") != std::string::npos; })) << output();
+        ASSERT_FALSE(std::filesystem::is_empty(workspace.Folder() / "tmp"));
+        kill(pid, signal);
+        waitpid(pid, nullptr, 0);
+        // What the simulator's helpers remove once it is gone.
+        EXPECT_TRUE(waitUntil([&] { return std::filesystem::is_empty(workspace.Folder() / "tmp"); }))
+            << std::filesystem::directory_iterator(workspace.Folder() / "tmp")->path();
+    }
 }
 
 TEST(EverydayUse, FailedPageRequestsAreRecordedAndWarned) {
