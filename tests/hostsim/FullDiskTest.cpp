@@ -78,7 +78,6 @@ protected:
     fs::path Snapshot(const fs::path& folder) const {
         return workspace_.Folder() / "snapshots" / fs::relative(folder, workspace_.Root());
     }
-
 };
 
 INSTANTIATE_TEST_SUITE_P(Hosts, FullDisk, ::testing::Values("vectorworks", "archicad"),
