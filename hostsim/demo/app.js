@@ -2,20 +2,30 @@
 // object its host offers (tavroIntegrator in Vectorworks, ACAPI in Archicad),
 // shows what the host tells it, and by default runs a scripted session
 // through every bridge function, ending with one "hostsim:done" message.
+// @ts-check
 'use strict';
 
+/**
+ * The bridge functions the demo calls, by name; Archicad's return promises.
+ * @typedef {Record<string, (...args: unknown[]) => unknown>} Bridge
+ */
+
+/**
+ * @type {{host: 'vectorworks' | 'archicad' | null, bridge: Bridge | null, events: string[],
+ *         lastImage: Uint8Array | null, imageCount: number, domainErrors: string[], errors: string[]}}
+ */
 const demo = {
-  host: null,          // 'vectorworks' | 'archicad'
+  host: null,
   bridge: null,
   events: [],
-  lastImage: null,     // Uint8Array of the last BaseImageChanged
+  lastImage: null,     // the last BaseImageChanged
   imageCount: 0,
   domainErrors: [],
   errors: [],
 };
 
 // The plug-in answers only through scripts that call this function.
-window.dispatchWebViewEvent = function (event) {
+window.dispatchWebViewEvent = function (/** @type {{action: string, payload: any}} */ event) {
   demo.events.push(event.action);
   if (event.action === 'BaseImageChanged') {
     const bytes = Uint8Array.from(event.payload.image);
@@ -32,9 +42,14 @@ window.dispatchWebViewEvent = function (event) {
   }
 };
 
+/**
+ * The page's element of this id; the demo's own page has every one it asks for.
+ * @param {string} id
+ * @returns {any}
+ */
 function $(id) { return document.getElementById(id); }
 
-function logLine(text) {
+function logLine(/** @type {string} */ text) {
   const list = $('log');
   if (!list) return;
   const item = document.createElement('li');
@@ -44,23 +59,23 @@ function logLine(text) {
 }
 
 // Long arguments (image data, deep folders) are shortened visibly.
-function shortArgument(value) {
+function shortArgument(/** @type {unknown} */ value) {
   const text = JSON.stringify(value) ?? String(value);
   return text.length <= 60 ? text : `${text.slice(0, 57)}…"`;
 }
 
-function showError(text) {
+function showError(/** @type {string} */ text) {
   demo.errors.push(text);
   $('error').textContent = text;
 }
 
-function setStatus(text, kind) {
+function setStatus(/** @type {string} */ text, /** @type {string} */ kind = '') {
   const badge = $('status');
   badge.textContent = text;
   badge.className = 'badge' + (kind ? ' ' + kind : '');
 }
 
-function showImage(bytes) {
+function showImage(/** @type {Uint8Array} */ bytes) {
   const image = $('previewImage');
   if (!image) return;
   if (image.src) URL.revokeObjectURL(image.src);
@@ -75,8 +90,12 @@ function refreshStorage() {
   $('renderDirectory').textContent = localStorage.getItem('renderDirectory') ?? '–';
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const sleep = (/** @type {number} */ ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+/**
+ * @param {string} what
+ * @param {() => boolean} predicate
+ */
 async function waitFor(what, predicate, timeoutMs = 10000) {
   const start = performance.now();
   while (!predicate()) {
@@ -88,24 +107,27 @@ async function waitFor(what, predicate, timeoutMs = 10000) {
 // Vectorworks defines its functions only after the page has loaded;
 // Archicad's object exists before any page script.
 async function findBridge() {
+  /** @type {{ACAPI?: Bridge, tavroIntegrator?: Bridge}} */
+  const host = /** @type {any} */ (window);
   await waitFor('a bridge object', () =>
-    (window.ACAPI && typeof window.ACAPI.getPreviewImage === 'function') ||
-    (window.tavroIntegrator && typeof window.tavroIntegrator.registerAppRequest === 'function'), 15000);
-  if (window.ACAPI) {
+    (host.ACAPI !== undefined && typeof host.ACAPI.getPreviewImage === 'function') ||
+    (host.tavroIntegrator !== undefined && typeof host.tavroIntegrator.registerAppRequest === 'function'), 15000);
+  if (host.ACAPI) {
     demo.host = 'archicad';
-    demo.bridge = window.ACAPI;
+    demo.bridge = host.ACAPI;
   } else {
     demo.host = 'vectorworks';
-    demo.bridge = window.tavroIntegrator;
+    demo.bridge = host.tavroIntegrator ?? null;
   }
   $('host').textContent = demo.host === 'archicad' ? 'Archicad (ACAPI)' : 'Vectorworks (tavroIntegrator)';
 }
 
 // Both bridges take the page's arguments as they are; Archicad answers with
 // a promise of true, Vectorworks with nothing.
-async function call(name, ...args) {
+async function call(/** @type {string} */ name, /** @type {unknown[]} */ ...args) {
   logLine(`call ${name}(${args.map(shortArgument).join(', ')})`);
   try {
+    if (!demo.bridge) throw new Error('no bridge object');
     return await demo.bridge[name](...args);
   } catch (error) {
     showError(String(error));
@@ -119,6 +141,7 @@ function renderingData() {
   canvas.width = image.naturalWidth || 320;
   canvas.height = image.naturalHeight || 200;
   const context = canvas.getContext('2d');
+  if (!context) throw new Error('no 2D canvas');
   context.fillStyle = '#2d5bd7';
   context.fillRect(0, 0, canvas.width, canvas.height);
   if (image.naturalWidth) context.drawImage(image, 0, 0);
@@ -130,6 +153,7 @@ function renderingData() {
 
 const renderDirectory = () => localStorage.getItem('renderDirectory') ?? '';
 
+/** @type {Record<string, (...args: any[]) => Promise<void>>} */
 const actions = {
   async registerAppRequest() {
     await call('registerAppRequest');
@@ -139,7 +163,7 @@ const actions = {
     const before = demo.imageCount;
     await call('getPreviewImage');
     await waitFor('the preview image', () => demo.imageCount > before);
-    await new Promise((resolve) => {
+    await new Promise((/** @type {(value?: unknown) => void} */ resolve) => {
       const image = $('previewImage');
       if (image.complete && image.naturalWidth) resolve();
       else { image.onload = resolve; image.onerror = resolve; }
@@ -166,7 +190,7 @@ const actions = {
   },
 };
 
-async function runAction(name) {
+async function runAction(/** @type {string} */ name) {
   try {
     await actions[name]();
   } catch (error) {
@@ -176,8 +200,13 @@ async function runAction(name) {
 }
 
 async function scriptedSession() {
+  /**
+   * @type {{ok: boolean, host: string | null, steps: string[], previewBytes?: number, previewIsPng?: boolean,
+   *         sessionStorage?: Record<string, string | null>, renderDirectory?: string, domainErrors?: string[],
+   *         error?: string}}
+   */
   const summary = { ok: false, host: demo.host, steps: [] };
-  const step = async (label, action) => {
+  const step = async (/** @type {string} */ label, /** @type {() => Promise<unknown>} */ action) => {
     setStatus(label);
     await action();
     refreshStorage();
@@ -205,8 +234,9 @@ async function scriptedSession() {
     }
     await step('failing save', actions.badSave);
 
-    const png = demo.lastImage && [137, 80, 78, 71].every((b, i) => demo.lastImage[i] === b);
-    summary.previewBytes = demo.lastImage ? demo.lastImage.length : 0;
+    const last = demo.lastImage;
+    const png = last !== null && [137, 80, 78, 71].every((b, i) => last[i] === b);
+    summary.previewBytes = last ? last.length : 0;
     summary.previewIsPng = Boolean(png);
     summary.sessionStorage = Object.fromEntries(
       ['ParentAppVersion', 'ParentAppOS', 'TavroPluginClientVersion'].map((k) => [k, sessionStorage.getItem(k)]));
@@ -228,7 +258,7 @@ async function scriptedSession() {
 document.addEventListener('DOMContentLoaded', async () => {
   refreshStorage();
   for (const button of document.querySelectorAll('button[data-action]')) {
-    const name = button.dataset.action;
+    const name = /** @type {HTMLButtonElement} */ (button).dataset.action ?? '';
     button.addEventListener('click', () => (name === 'session' ? scriptedSession() : runAction(name)));
   }
   try {
