@@ -43,13 +43,7 @@ public:
         controls.specialFolder = special;
         controls.drawingWidth = setting.view.width;
         controls.drawingHeight = setting.view.height;
-        DrawingSetting view = setting.view;
-        controls.drawing = [view](int width, int height) {
-            DrawingSetting sized = view;
-            sized.width = width;
-            sized.height = height;
-            return DrawView(sized);
-        };
+        controls.drawing = [this](int width, int height) { return pictures_.Drawing(width, height); };
         controls.fileDialogs = [this](const DG::FileDialogRequest& request) { return AnswerDialog(request); };
         host_.SetPage(&browser_);
     }
@@ -125,6 +119,7 @@ private:
     }
 
     HostSetting setting_;
+    ViewPictures pictures_{setting_.view};
     PageBrowser browser_;
     acsim::SimulatedArchicad host_;
     std::size_t reports_ = 0;
