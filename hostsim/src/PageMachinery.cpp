@@ -116,7 +116,7 @@ PageMachinery::ScriptRun PageMachinery::RunScript(const std::string& script) {
     return {page_.EvaluateInPieces(script, objectId_)};
 }
 
-PageMachinery::ScriptRun PageMachinery::RunScript(const std::u16string& script) {
+PageMachinery::ScriptRun PageMachinery::RunScript(std::u16string_view script) {
     if (Fetches(script.size())) {
         if (std::optional<ScriptRun> run = RunShelved(shelf_->Offer(script))) return *run;
     }

@@ -53,7 +53,7 @@ public:
     };
     ScriptRun RunScript(const std::string& script);
     // A UTF-16 text goes the fetch way as it is; converted otherwise.
-    ScriptRun RunScript(const std::u16string& script);
+    ScriptRun RunScript(std::u16string_view script);
     // Answers promise `id` of the document `document` made it in; false when
     // that document is gone (the promise went with it).
     bool Settle(long document, long id, bool ok, const nlohmann::json& value);

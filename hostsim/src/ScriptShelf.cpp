@@ -33,9 +33,9 @@ std::string ScriptShelf::Offer(const std::string& script) {
     return Shelve(std::move(entry));
 }
 
-std::string ScriptShelf::Offer(const std::u16string& script) {
+std::string ScriptShelf::Offer(std::u16string_view script) {
     auto entry = std::make_shared<Entry>();
-    entry->text16 = &script;
+    entry->text16 = script;
     return Shelve(std::move(entry));
 }
 
@@ -57,7 +57,7 @@ void ScriptShelf::Withdraw(const std::string& path) {
     }
     std::lock_guard<std::mutex> lock(entry->mutex);  // waits for a chunk being written
     entry->text = nullptr;
-    entry->text16 = nullptr;
+    entry->text16.reset();
 }
 
 bool ScriptShelf::IsShelfPath(const std::string& path) { return path.rfind(kPathPrefix, 0) == 0; }
@@ -80,7 +80,7 @@ bool ScriptShelf::Serve(const std::string& path, httplib::Response& response) {
                 if (entry->text == nullptr) return false;
                 return sink.write(entry->text->data() + offset, std::min(length, kChunkBytes));
             });
-    } else if (entry->text16 != nullptr) {
+    } else if (entry->text16) {
         // A known length: the library compresses only what it sends in
         // chunks, and the text goes as it is.
         auto pieces = std::make_shared<Utf16Pieces>(*entry->text16);
@@ -88,7 +88,7 @@ bool ScriptShelf::Serve(const std::string& path, httplib::Response& response) {
             Utf16Pieces::Utf8Size(*entry->text16), kContentType,
             [entry, pieces](std::size_t, std::size_t, httplib::DataSink& sink) {
                 std::lock_guard<std::mutex> lock(entry->mutex);
-                if (entry->text16 == nullptr || pieces->Done()) return false;
+                if (!entry->text16 || pieces->Done()) return false;
                 const std::string piece = pieces->Next();
                 return sink.write(piece.data(), piece.size());
             });

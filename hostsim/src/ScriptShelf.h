@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace httplib {
 struct Response;
@@ -27,7 +28,7 @@ public:
     std::string Offer(const std::string& script);
     // The same for a UTF-16 text (a host string): it is served as UTF-8,
     // converted a piece at a time on the way.
-    std::string Offer(const std::u16string& script);
+    std::string Offer(std::u16string_view script);
     // Takes the script off the shelf; a fetch still reading it breaks off.
     void Withdraw(const std::string& path);
 
@@ -45,7 +46,7 @@ private:
         std::mutex mutex;
         // One of them, until withdrawn.
         const std::string* text = nullptr;
-        const std::u16string* text16 = nullptr;
+        std::optional<std::u16string_view> text16;
         bool served = false;  // under the shelf's mutex
     };
     std::mutex mutex_;

@@ -94,7 +94,7 @@ public:
         if (navigated_) Navigate();
     }
     void RunScript(const std::string& script) override { Run(script); }
-    void RunUtf16Script(const std::u16string& script) override {
+    void RunUtf16Script(std::u16string_view script) override {
         if (script.size() <= PageMachinery::kFetchedScriptBytes) {
             Run(tavro::Utf16ToUtf8(script));
         } else {

@@ -117,6 +117,8 @@ std::vector<std::string> RecordingBrowserPage::Texts(BrowserEvent::Kind kind) co
 
 // --- Host side --------------------------------------------------------------------------
 
+void BrowserPage::ExecuteHostJS(std::u16string_view script) { ExecuteJS(tavro::Utf16ToUtf8(script)); }
+
 struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, Shell::HostSeam {
     explicit Impl(SimulatedArchicad& host) : host(host) {}
     SimulatedArchicad& host;
@@ -276,9 +278,9 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
 
     // --- DG::HostSeam -------------------------------------------------------------------
     void BrowserLoadURL(const DG::Browser&, const std::string& url) override { host.page_->LoadURL(url); }
-    void BrowserExecuteJS(const DG::Browser&, const std::string& script) override {
+    void BrowserExecuteJS(const DG::Browser&, std::u16string_view script) override {
         PlantLeak();
-        host.page_->ExecuteJS(script);
+        host.page_->ExecuteHostJS(script);
     }
     void PlantLeak() {
         switch (host.controls_.plantedLeak) {
