@@ -1,5 +1,6 @@
 #include "tavro/PageBridge.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstring>
@@ -22,17 +23,18 @@ constexpr const char* kArchicadImageEventTail = "] } }";
 // The decimal text of every byte value followed by the separator, padded to a
 // fixed width: one fixed-size copy per byte (a single store) writes an entry,
 // and the entry's length says how far the text moves on. A preview of tens of
-// megabytes is written in about the time its memory takes to fill.
-template <std::size_t Width>
+// megabytes is written in about the time its memory takes to fill. The text
+// is ASCII, so it is written as UTF-8 or UTF-16 alike.
+template <typename Char, std::size_t Width>
 struct NumberTable {
-    std::array<std::array<char, Width>, 256> texts{};
+    std::array<std::array<Char, Width>, 256> texts{};
     std::array<unsigned char, 256> lengths{};
     std::size_t separatorSize;
 
     explicit NumberTable(const std::string& separator) : separatorSize(separator.size()) {
         for (int value = 0; value < 256; ++value) {
             const std::string text = std::to_string(value) + separator;
-            text.copy(texts[value].data(), Width);
+            std::copy(text.begin(), text.begin() + std::min(text.size(), Width), texts[value].begin());
             lengths[value] = static_cast<unsigned char>(text.size());
         }
     }
@@ -41,21 +43,22 @@ struct NumberTable {
 // The numbers of both forms differ only in their separator. Written directly:
 // the same text nlohmann gives for an array of unsigned numbers, without a JSON
 // value per byte in memory.
-template <std::size_t Width>
-std::string ImageEventScript(const char* head, const std::vector<unsigned char>& image,
-                             const NumberTable<Width>& table, const char* tail) {
+template <typename Char, std::size_t Width>
+std::basic_string<Char> ImageEventScript(const char* head, const std::vector<unsigned char>& image,
+                                         const NumberTable<Char, Width>& table, const char* tail) {
     const std::string prefix = std::string(kEventScriptPrefix) + head;
     const std::string suffix = std::string(tail) + kEventScriptSuffix;
     // Room for the longest numbers, and for the last entry's full-width copy.
-    std::string script(prefix.size() + image.size() * (3 + table.separatorSize) + Width + suffix.size(), '\0');
-    char* const start = &script[0];
-    char* out = start + prefix.copy(start, prefix.size());
+    std::basic_string<Char> script(prefix.size() + image.size() * (3 + table.separatorSize) + Width + suffix.size(),
+                                   Char());
+    Char* const start = &script[0];
+    Char* out = std::copy(prefix.begin(), prefix.end(), start);
     for (const unsigned char byte : image) {
-        std::memcpy(out, table.texts[byte].data(), Width);
+        std::memcpy(out, table.texts[byte].data(), Width * sizeof(Char));
         out += table.lengths[byte];
     }
     if (!image.empty()) out -= table.separatorSize;  // no separator after the last number
-    out += suffix.copy(out, suffix.size());
+    out = std::copy(suffix.begin(), suffix.end(), out);
     script.resize(static_cast<std::size_t>(out - start));
     return script;
 }
@@ -86,12 +89,17 @@ std::string SerializeCompact(const nlohmann::json& value) {
 }
 
 std::string MakeVectorworksImageEventScript(const std::vector<unsigned char>& image) {
-    static const NumberTable<4> table(kVectorworksSeparator);
+    static const NumberTable<char, 4> table(kVectorworksSeparator);
+    return ImageEventScript(kVectorworksImageEventHead, image, table, kVectorworksImageEventTail);
+}
+
+std::u16string MakeVectorworksImageEventScriptUtf16(const std::vector<unsigned char>& image) {
+    static const NumberTable<char16_t, 4> table(kVectorworksSeparator);
     return ImageEventScript(kVectorworksImageEventHead, image, table, kVectorworksImageEventTail);
 }
 
 std::string MakeArchicadImageEventScript(const std::vector<unsigned char>& image) {
-    static const NumberTable<8> table(kArchicadSeparator);
+    static const NumberTable<char, 8> table(kArchicadSeparator);
     return ImageEventScript(kArchicadImageEventHead, image, table, kArchicadImageEventTail);
 }
 

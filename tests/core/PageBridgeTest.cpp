@@ -96,6 +96,17 @@ TEST(ImageEvent, VectorworksFormIsTheCompactJsonOfTheEvent) {
     EXPECT_EQ(MakeVectorworksImageEventScript(image), MakeEventScript(SerializeCompact(event)));
 }
 
+// The UTF-16 form of the Vectorworks text is the same text, unit for byte.
+TEST(ImageEvent, VectorworksFormAsUtf16IsTheSameText) {
+    std::vector<unsigned char> image;
+    for (int i = 0; i < 256 * 3; ++i) image.push_back(static_cast<unsigned char>(i * 11));
+    const std::vector<std::vector<unsigned char>> images = {{}, {0}, {255}, image};
+    for (const auto& bytes : images) {
+        const std::string utf8 = MakeVectorworksImageEventScript(bytes);
+        EXPECT_EQ(MakeVectorworksImageEventScriptUtf16(bytes), std::u16string(utf8.begin(), utf8.end()));
+    }
+}
+
 // Every byte value, alone (nothing before or after its number) and all in a
 // row, in both forms: each number is its decimal text, the separators sit
 // only between numbers.

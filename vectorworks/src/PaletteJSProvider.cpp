@@ -69,6 +69,10 @@ void CPaletteJSProvider::RunScript(std::string utf8Script) const {
     fScriptRunner->RunScript(script);
 }
 
+void CPaletteJSProvider::RunHostScript(const TXString& script) const {
+    if (fScriptRunner != nullptr) fScriptRunner->RunScript(script);
+}
+
 void CPaletteJSProvider::ReportHandlerError(std::string context, const std::exception& error) const {
     RunScript(tavro::MakeDomainErrorEventScript(tavro::ComposeErrorText(context, error)));
 }

@@ -30,6 +30,8 @@ public:
     // a hundred megabytes, and only its host string is kept while the host
     // runs it.
     void RunScript(std::string utf8Script) const;
+    // The same for a script already in the host's string form.
+    void RunHostScript(const TXString& script) const;
 
     // The DomainError event for a failed handler.
     void ReportHandlerError(std::string context, const std::exception& error) const;

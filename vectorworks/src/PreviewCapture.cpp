@@ -1,8 +1,5 @@
 #include "PreviewCapture.h"
 
-#include <string>
-#include <utility>
-
 #include "HostObjects.h"
 #include "ResourceKeys.h"
 #include "TavroException.h"
@@ -48,9 +45,11 @@ void GetPreviewImage(const CPaletteJSProvider& provider) {
         auto image = tavro::ReadWholeFile(FileFullPath(*file));
         // An empty file is what a full disk leaves; no image is ever empty.
         if (!image || image->empty()) throw TavroException(kReadImageFailed, kReadImageFailedLine);
-        std::string script = tavro::MakeVectorworksImageEventScript(*image);
+        // Written as the host string at once: no UTF-8 copy of a text of a
+        // hundred megabytes beside it.
+        const TXString script(tavro::MakeVectorworksImageEventScriptUtf16(*image));
         image.reset();  // the page gets the text; the bytes are no longer needed
-        provider.RunScript(std::move(script));
+        provider.RunHostScript(script);
     });
 }
 
