@@ -1,6 +1,6 @@
 // Cost of the texts that carry images: the preview event scripts of both
 // hosts, and decoding a rendering's base64 text. Sizes are those of real
-// previews and renderings (1 to 30 MB).
+// previews and renderings (1 to 60 MB).
 //
 // BM_ImageEventAgainstTableWriter compares each form's writer with the
 // plainest fast writer of the same bytes, measured in the same run: a
@@ -211,9 +211,9 @@ void BM_DecodeBase64(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_ImageEventAgainstTableWriter, vectorworks, kVectorworks)
-    ->Arg(1)->Arg(10)->Arg(30)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Arg(1)->Arg(10)->Arg(30)->Arg(60)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ImageEventAgainstTableWriter, archicad, kArchicad)
-    ->Arg(1)->Arg(10)->Arg(30)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+    ->Arg(1)->Arg(10)->Arg(30)->Arg(60)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorworksImageEvent)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchicadImageEvent)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorworksImageEventThroughJsonValues)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
