@@ -31,6 +31,9 @@ struct SessionOptions {
     double timeoutSeconds = 60;
     bool interactive = false;
     bool offline = false;                // the page reaches no host but localhost
+    // A DevTools port on 127.0.0.1 for a test framework (0: any free one);
+    // the client then loads the palette's page itself.
+    std::optional<int> debuggingPort;
     std::string chromium;
     DrawingSetting view;
 };
