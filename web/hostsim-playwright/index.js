@@ -32,7 +32,8 @@ export const defaultHostsim = process.env.TAVRO_HOSTSIM || path.join(repository,
 /**
  * @typedef {object} Finished
  * @property {number | null} exitCode
- * @property {any} transcript the simulator's JSON record of the session
+ * @property {{log: Array<{kind: string, [member: string]: any}>, [fact: string]: any}} transcript
+ *   the simulator's JSON record of the session
  */
 
 /**
