@@ -123,15 +123,19 @@ export interface TavroIntegrator {
      * into the default renderings folder instead and first writes that
      * folder to `localStorage.renderDirectory`. On failure (data that is not
      * base64, a file that cannot be written) a `DomainError` ("save rendered
-     * image error: ..."); the `renderDirectory` write stays.
-     * @param imageData the image as bare base64 text (no "data:" prefix)
-     * @param renderDirectory the page's `localStorage.renderDirectory`, or ""
-     * @param name the rendering's name
+     * image error: ..."); the `renderDirectory` write stays. A file is written
+     * whole or not at all; one of the same name is replaced.
+     * @param imageData the image as bare base64 text (no "data:" prefix); a
+     *   value that is no string fails with "The image data must be base64 text."
+     * @param renderDirectory the page's `localStorage.renderDirectory`, or "";
+     *   a folder that does not exist or a path that is not absolute counts as none
+     * @param name the rendering's name; "/", "\" and ".." cannot leave the folder
      */
     saveRenderedImage(imageData: string, renderDirectory: string, name: string): void;
     /**
      * Opens the save dialog in `renderDirectory` (or the default renderings
-     * folder) with "<timestamp> - <name>.jpeg" proposed, and writes the file
+     * folder) with "<timestamp> - <name>.jpeg" proposed (the whole name, the
+     * proposal capped at 255 bytes), and writes the file
      * the user chooses, path and extension as typed. Writes no storage.
      * Cancel: nothing. Failure: a `DomainError` ("save selected render error: ...").
      */
