@@ -419,8 +419,8 @@ int Session::Run() {
             chromium.extraArguments.push_back("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost");
         }
         if (options_.debuggingPort) {
+            // Chromium binds it to 127.0.0.1 alone (and ignores --remote-debugging-address).
             chromium.extraArguments.push_back("--remote-debugging-port=" + std::to_string(*options_.debuggingPort));
-            chromium.extraArguments.push_back("--remote-debugging-address=127.0.0.1");
         }
         SetActivity("starting Chromium");
         devTools_ = std::make_unique<DevToolsConnection>(chromium);
