@@ -42,6 +42,7 @@ export const defaultHostsim = process.env.TAVRO_HOSTSIM || path.join(repository,
  * @property {import('playwright-core').Page} page the palette's page, loaded
  * @property {string} address the page address the plug-in chose
  * @property {string} root the simulated drive C:
+ * @property {number | undefined} pid the simulator's process
  * @property {(hostPath: string) => string} native where a C:/ path lies on this machine
  * @property {() => string} output what the simulator printed so far
  * @property {(ok?: boolean) => Promise<Finished>} finish ends the session with
@@ -71,8 +72,9 @@ export async function launchHostsim(options) {
   let printed = '';
   child.stdout.setEncoding('utf8').on('data', (text) => { printed += text; });
   child.stderr.setEncoding('utf8').on('data', (text) => { printed += text; });
+  let running = true;
   /** @type {Promise<number | null>} */
-  const exited = new Promise((resolve) => child.on('close', (code) => resolve(code)));
+  const exited = new Promise((resolve) => child.on('close', (code) => { running = false; resolve(code); }));
   let browser = /** @type {import('playwright-core').Browser | undefined} */ (undefined);
 
   const close = async () => {
@@ -91,7 +93,7 @@ export async function launchHostsim(options) {
           const endpoint = /^tavro-hostsim: devtools (ws:\S+)$/m.exec(printed);
           const page = /^tavro-hostsim: page (\S+) in target (\S+)$/m.exec(printed);
           if (endpoint && page) resolve({ endpoint: endpoint[1], address: page[1], target: page[2] });
-          else setTimeout(look, 20);
+          else if (running) setTimeout(look, 20);
         };
         look();
       }),
@@ -110,7 +112,7 @@ export async function launchHostsim(options) {
     };
     const native = (/** @type {string} */ hostPath) =>
       /^[A-Za-z]:[\\/]/.test(hostPath) ? path.join(root, hostPath.slice(3)) : hostPath;
-    return { browser, page, address, root, native, output: () => printed, finish, close };
+    return { browser, page, address, root, pid: child.pid, native, output: () => printed, finish, close };
   } catch (error) {
     await close();
     throw error;
