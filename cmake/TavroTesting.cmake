@@ -7,6 +7,14 @@
 # many of its parallel slots one case takes (a browser session takes more).
 include(GoogleTest)
 
+# Every test runs with a UTF-8 locale: without one (a fresh container or CI
+# root sets none) Wine cannot map non-ASCII file names. C.UTF-8 comes with
+# libc-bin. Under Wine also no debug chatter and no Mono or Gecko prompts.
+set(TAVRO_TEST_ENVIRONMENT "LC_ALL=C.UTF-8")
+if(CMAKE_CROSSCOMPILING)
+    list(APPEND TAVRO_TEST_ENVIRONMENT "WINEDEBUG=-all" "WINEDLLOVERRIDES=mscoree,mshtml=")
+endif()
+
 function(tavro_add_gtest target)
     cmake_parse_arguments(ARG "" "PROCESSORS" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${target} ${ARG_SOURCES})
@@ -24,11 +32,12 @@ function(tavro_add_gtest target)
     if(CMAKE_CROSSCOMPILING)
         add_test(NAME ${target} COMMAND ${target})
         set_tests_properties(${target} PROPERTIES LABELS "wine;${label}"
-                             ENVIRONMENT "WINEDEBUG=-all")
+                             ENVIRONMENT "${TAVRO_TEST_ENVIRONMENT}")
     else()
         # Parameterised cases are named by their rows, not by their bytes.
         gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
-                             PROPERTIES LABELS ${label} PROCESSORS ${processors})
+                             PROPERTIES LABELS ${label} PROCESSORS ${processors}
+                                        ENVIRONMENT ${TAVRO_TEST_ENVIRONMENT})
     endif()
 endfunction()
 

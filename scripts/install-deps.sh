@@ -4,12 +4,14 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ pkg-config
+    cmake ninja-build g++ binutils pkg-config
     nlohmann-json3-dev libboost-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     libpng-dev libtiff-dev libcpp-httplib-dev
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
+    clang libclang-rt-14-dev
     chromium
+    locales
 )
 
 missing=()

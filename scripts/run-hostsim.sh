@@ -5,6 +5,8 @@
 # arguments after the folder go to both runs (e.g. --page-dir DIR).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The UTF-8 locale the tests run under, also where the machine sets none.
+export LC_ALL=C.UTF-8
 output="${1:-hostsim-output}"
 [ $# -gt 0 ] && shift
 bash scripts/install-deps.sh

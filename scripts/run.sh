@@ -2,6 +2,8 @@
 # Builds everything on both legs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The UTF-8 locale the tests run under, also where the machine sets none.
+export LC_ALL=C.UTF-8
 bash scripts/install-deps.sh
 for leg in linux windows; do
     cmake --preset "$leg" >/dev/null

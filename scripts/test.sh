@@ -3,6 +3,8 @@
 # the MinGW-w64 build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Wine maps non-ASCII file names only under a UTF-8 locale; a fresh machine may set none.
+export LC_ALL=C.UTF-8
 bash scripts/install-deps.sh
 export WINEDEBUG=-all
 # No Mono or Gecko installer prompts on a machine without a display.
@@ -18,4 +20,7 @@ for leg in linux windows; do
     echo "=== $leg: test"
     ctest --preset "$leg" || status=1
 done
+# The fuzz targets (clang), each for a short fixed number of inputs.
+echo "=== fuzz: configure, build and test"
+{ cmake --preset fuzz >/dev/null && cmake --build --preset fuzz && ctest --preset fuzz; } || status=1
 exit $status

@@ -1,7 +1,9 @@
 # Writes the Windows icon resources of Tavro.apx from the ICON and GROUP_ICON
 # lines of the add-on's resource file, so that the library's file icon is
 # made of exactly the images that file lists, under the same ids:
-#   cmake -DGRC=<Tavro.grc> -DOUTPUT=<file to include in the .rc> -P IconResources.cmake
+#   cmake -DGRC=<Tavro.grc> [-DICON_BASE=<folder>] -DOUTPUT=<file to include in the .rc>
+#         -P IconResources.cmake
+# Icon files are relative to ICON_BASE, by default the folder of GRC.
 #
 # ICON <id> "<file>" names an 8-bit RGBA PNG, stored as it is, or a 32-bit
 # bottom-up BMP, stored as an icon bitmap: its header with the height doubled
@@ -12,7 +14,11 @@
 cmake_minimum_required(VERSION 3.25)
 
 file(STRINGS "${GRC}" lines REGEX "^(ICON|GROUP_ICON) ")
-get_filename_component(base "${GRC}" DIRECTORY)
+if(DEFINED ICON_BASE)
+    set(base "${ICON_BASE}")
+else()
+    get_filename_component(base "${GRC}" DIRECTORY)
+endif()
 
 # An unsigned number stored in the file at offset (size bytes; little-endian
 # unless BIG is given).

@@ -1,16 +1,18 @@
 #include "ArchicadStore.h"
 
 #include "ACAPI/ACAPI.h"
+#include "HostText.h"
 
 namespace {
 
 constexpr API_SpecFolderID kStoreBaseFolder = 4;
 
-GS::UniString FromUtf8(const std::string& text) { return GS::UniString(text.c_str(), CC_Default); }
-
 }  // namespace
 
 std::optional<IO::Location> ArchicadStore::FolderFromPath(const std::string& fullPath) {
+    // The file system reads a path only up to a NUL: the text would name
+    // another folder than the one it spells.
+    if (fullPath.find('\0') != std::string::npos) return std::nullopt;
     return IO::Location(FromUtf8(fullPath));
 }
 
@@ -27,7 +29,7 @@ std::int32_t ArchicadStore::Create(const IO::Location& folder) {
 std::string ArchicadStore::FullPath(const IO::Location& folder) {
     GS::UniString path;
     folder.ToPath(&path);
-    return path.ToCStr(0, MaxUSize, CC_Default).Get();
+    return ToUtf8(path);
 }
 
 ArchicadStore::SpecialFolder ArchicadStore::BaseFolder() {

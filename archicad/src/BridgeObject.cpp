@@ -6,6 +6,7 @@
 #include "ACAPI/ACAPI.h"
 #include "BrowserPalette.h"
 #include "HandleOwner.h"
+#include "HostText.h"
 #include "ModuleResources.h"
 #include "PreviewCapture.h"
 #include "RenderingCommands.h"
@@ -38,8 +39,6 @@ const std::array<BridgeFunction, 7> kBridgeFunctions = {{
     {tavro::kRegisterAppRequest, [](BrowserPalette& palette, const GS::Ref<JS::Base>&) { SendHostRegistration(palette); }},
 }};
 
-GS::UniString FromUtf8(const std::string& text) { return GS::UniString(text.c_str(), CC_Default); }
-
 }  // namespace
 
 void RegisterBridgeObject(BrowserPalette& palette) {
@@ -56,25 +55,6 @@ void RegisterBridgeObject(BrowserPalette& palette) {
     palette.GetBrowser().RegisterAsynchJSObject(object);
 }
 
-GS::UniString GetArgumentText(const GS::Ref<JS::Base>& parameter) {
-    const GS::Ref<JS::Value> value = GS::StaticCast<JS::Value>(parameter);
-    if (value.IsNull()) return GS::UniString();
-    return value->GetType() == JS::Value::STRING ? value->GetString() : GS::UniString();
-}
-
-std::optional<GS::Array<GS::UniString>> GetArgumentTextList(const GS::Ref<JS::Base>& parameter) {
-    const GS::Ref<JS::Array> array = GS::StaticCast<JS::Array>(parameter);
-    if (array.IsNull()) return std::nullopt;
-    GS::Array<GS::UniString> texts;
-    for (const GS::Ref<JS::Base>& item : array->GetItemArray()) {
-        const GS::Ref<JS::Value> value = GS::StaticCast<JS::Value>(item);
-        // An empty item raises the reference's NullReferenceException here.
-        const GS::UniString text = value->GetString();
-        texts.Push(GS::UniString(text.ToCStr(0, MaxUSize, CC_Default).Get(), CC_Default));
-    }
-    return texts;
-}
-
 void RunPageScript(BrowserPalette& palette, const std::string& script) {
     palette.GetBrowser().ExecuteJS(FromUtf8(script));
 }
@@ -85,7 +65,7 @@ void SendHostRegistration(BrowserPalette& palette) {
                                                     kHostNameAndVersion));
     RunPageScript(palette, tavro::MakeStorageScript(Storage::kSessionStorage, tavro::kParentAppOSKey, PlatformName()));
     RunPageScript(palette, tavro::MakeStorageScript(Storage::kSessionStorage, tavro::kClientVersionKey,
-                                                    LoadClientVersion().ToCStr().Get()));
+                                                    ToUtf8(LoadClientVersion())));
 }
 
 GS::UniString LoadClientVersion() {

@@ -1,27 +1,18 @@
 #pragma once
 // The ACAPI object the page calls: its registration with the palette's
-// browser, the reading of the page's values, the host registration scripts
-// and the boundary every failing handler reports through.
+// browser, the host registration scripts and the boundary every failing
+// handler reports through. The page's values are read in ArgumentText.h.
 
 #include <exception>
-#include <optional>
 #include <string>
 
+#include "ArgumentText.h"
 #include "JavascriptEngine/JavascriptEngine.h"
 
 class BrowserPalette;
 
 // Builds ACAPI with its seven functions and hands it to the palette's browser.
 void RegisterBridgeObject(BrowserPalette& palette);
-
-// A string value's text; the empty text for no value and for other plain
-// values. Raises GS::ClassCastException for an array, object or function.
-GS::UniString GetArgumentText(const GS::Ref<JS::Base>& parameter);
-
-// The texts of an array of string values, in order; nothing for no value.
-// Raises GS::ClassCastException for a non-array or an item that is no plain
-// value, GS::NullReferenceException for an empty item.
-std::optional<GS::Array<GS::UniString>> GetArgumentTextList(const GS::Ref<JS::Base>& parameter);
 
 // registerAppRequest: host name and version, operating system, client version.
 void SendHostRegistration(BrowserPalette& palette);

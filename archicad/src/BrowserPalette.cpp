@@ -1,6 +1,7 @@
 #include "BrowserPalette.h"
 
 #include "BridgeObject.h"
+#include "HostText.h"
 #include "Main.h"
 #include "ModuleResources.h"
 #include "ResourceIds.h"
@@ -24,8 +25,6 @@ enum PaletteMessage : Int32 {
     kOpen = 6,
     kVisibilityQuery = 7,
 };
-
-GS::UniString FromUtf8(const std::string& text) { return GS::UniString(text.c_str(), CC_Default); }
 
 bool IsVisibleInstance() { return HasPaletteInstance() && GetPaletteInstance().IsVisible(); }
 

@@ -5,6 +5,7 @@
 #include "BrowserPalette.h"
 #include "DG/DG.h"
 #include "GSUtils/GSUtils.h"
+#include "HostText.h"
 #include "ShellOpen.h"
 #include "tavro/PageBridge.h"
 
@@ -20,9 +21,14 @@ constexpr const char* kOpenRenderingsTitle = "Saved Renderings Folder";
 constexpr const char* kMissingArguments = "Expected the image data, the renderings folder and the rendering name.";
 constexpr Int32 kMissingArgumentsLine = 401;
 constexpr Int32 kAddressRefusedLine = 402;
+// A number, boolean or undefined value would otherwise read as the empty text
+// and be saved as an empty file the page believes is its rendering.
+constexpr const char* kImageNotText = "The image data must be base64 text.";
+constexpr Int32 kImageNotTextLine = 403;
+constexpr UIndex kImageItem = 0;
 
-std::string ToUtf8(const GS::UniString& text) { return text.ToCStr(0, MaxUSize, CC_Default).Get(); }
-GS::UniString FromUtf8(const std::string& text) { return GS::UniString(text.c_str(), CC_Default); }
+// Renderings are named by the host's clock.
+std::string Timestamp() { return tavro::MakeTimestamp(GS::CurrentTime()); }
 
 struct RenderingArguments {
     std::string image;
@@ -33,6 +39,7 @@ struct RenderingArguments {
 RenderingArguments ReadRenderingArguments(const GS::Ref<JS::Base>& parameter) {
     const auto list = GetArgumentTextList(parameter);
     if (!list || list->GetSize() < 3) throw TavroException(kMissingArguments, kMissingArgumentsLine);
+    if (!ArgumentItemIsText(parameter, kImageItem)) throw TavroException(kImageNotText, kImageNotTextLine);
     return {ToUtf8((*list)[0]), ToUtf8((*list)[1]), ToUtf8((*list)[2])};
 }
 
@@ -45,7 +52,8 @@ void SendRenderDirectory(BrowserPalette& palette, const std::string& pagePath) {
 void SaveRenderedImage(BrowserPalette& palette, const GS::Ref<JS::Base>& parameter) {
     RunHandler(tavro::kSaveRenderedImageContext, [&] {
         const RenderingArguments arguments = ReadRenderingArguments(parameter);
-        const std::string fileName = tavro::MakeRenderingFileName(tavro::MakeTimestamp(), arguments.name, true);
+        const std::string fileName =
+            tavro::MakeRenderingFileName(Timestamp(), arguments.name, tavro::NameCut::kDirectSave);
         ArchicadStore store;
         const auto resolved = tavro::ResolveRenderingsFolder(store, arguments.folder);
         const IO::Location file = FileInFolder(resolved.folder, fileName);
@@ -57,9 +65,10 @@ void SaveRenderedImage(BrowserPalette& palette, const GS::Ref<JS::Base>& paramet
 
 void SaveRenderingAs(BrowserPalette&, const GS::Ref<JS::Base>& parameter) {
     RunHandler(tavro::kSaveRenderingAsContext, [&] {
-        const std::string timestamp = tavro::MakeTimestamp();
+        const std::string timestamp = Timestamp();
         const RenderingArguments arguments = ReadRenderingArguments(parameter);
-        const std::string defaultName = tavro::MakeRenderingFileName(timestamp, arguments.name, false);
+        const std::string defaultName =
+            tavro::MakeRenderingFileName(timestamp, arguments.name, tavro::NameCut::kSaveAsDefault);
         ArchicadStore store;
         const auto resolved = tavro::ResolveRenderingsFolder(store, arguments.folder);
 

@@ -1,5 +1,10 @@
 #include "tavro/BinaryFile.h"
 
+#include <chrono>
+#include <cstdint>
+
+#include "TemporaryFileName.h"
+
 namespace tavro {
 
 void FileCloser::operator()(std::FILE* file) const noexcept {
@@ -24,6 +29,21 @@ std::optional<std::vector<unsigned char>> ReadWholeFile(const std::u16string& ut
     FilePtr file = OpenBinaryFile(utf16Path, FileMode::kRead);
     if (!file) return std::nullopt;
     return ReadToEnd(file.get());
+}
+
+std::string TemporaryFileName() {
+    // Uniqueness comes from the exclusive creation; the varying name only
+    // makes a clash (and its retry) unlikely.
+    static std::uint64_t counter = 0;
+    std::uint64_t mixed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) +
+                          0x9E3779B97F4A7C15ULL * ++counter;
+    mixed ^= mixed >> 31;
+    mixed *= 0xBF58476D1CE4E5B9ULL;
+    mixed ^= mixed >> 29;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string name = ".tavro-";
+    for (int shift = 60; shift >= 0; shift -= 4) name += kHex[(mixed >> shift) & 0xF];
+    return name + ".tmp";
 }
 
 }  // namespace tavro

@@ -1,7 +1,43 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "TemporaryFileName.h"
 #include "tavro/BinaryFile.h"
+#include "tavro/RenderingStore.h"
 #include "tavro/Utf.h"
 
 namespace tavro {
+namespace {
+
+constexpr int kNameAttempts = 16;
+
+// The folder part of a path with its final separator; empty for a bare name.
+// A Windows-form path (the form the hosts name places in) separates with "\"
+// as well, so its temporary file stays beside the target.
+std::string FolderPrefix(const std::string& path) {
+    const std::size_t slash = IsWindowsAbsolutePath(path) ? path.find_last_of("/\\") : path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A full disk shows as a short write followed by ENOSPC.
+bool WriteAll(int descriptor, const std::vector<unsigned char>& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(descriptor, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool IsReadOnly(const struct stat& status) { return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
+
+}  // namespace
 
 FilePtr OpenBinaryFile(const std::string& utf8Path, FileMode mode) {
     return FilePtr(std::fopen(utf8Path.c_str(), mode == FileMode::kRead ? "rb" : "wb"));
@@ -9,6 +45,47 @@ FilePtr OpenBinaryFile(const std::string& utf8Path, FileMode mode) {
 
 FilePtr OpenBinaryFile(const std::u16string& utf16Path, FileMode mode) {
     return OpenBinaryFile(Utf16ToUtf8(utf16Path), mode);
+}
+
+bool ReplaceFileContents(const std::string& utf8Path, const std::vector<unsigned char>& bytes) {
+    std::string target = utf8Path;
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (!exists && errno != ENOENT) return false;
+    if (exists) {
+        // Renaming would replace a device or a file the user protected;
+        // writing into them was never what a save meant.
+        if (!S_ISREG(existing.st_mode) || IsReadOnly(existing)) return false;
+        // Through a link, the file it names gets the bytes, as a write would.
+        char* resolved = ::realpath(target.c_str(), nullptr);
+        if (resolved == nullptr) return false;
+        target = resolved;
+        std::free(resolved);
+    }
+
+    const std::string folder = FolderPrefix(target);
+    std::string temporary;
+    int descriptor = -1;
+    for (int attempt = 0; descriptor < 0 && attempt < kNameAttempts; ++attempt) {
+        temporary = folder + TemporaryFileName();
+        descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0 && errno != EEXIST) return false;
+    }
+    if (descriptor < 0) return false;
+
+    bool done = WriteAll(descriptor, bytes);
+    // The replaced file keeps its permissions; some file systems cannot set
+    // them, which is no reason to refuse the save.
+    if (done && exists) (void)::fchmod(descriptor, existing.st_mode & 0777);
+    done = done && ::fsync(descriptor) == 0;
+    done = ::close(descriptor) == 0 && done;
+    done = done && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!done) ::unlink(temporary.c_str());
+    return done;
+}
+
+bool ReplaceFileContents(const std::u16string& utf16Path, const std::vector<unsigned char>& bytes) {
+    return ReplaceFileContents(Utf16ToUtf8(utf16Path), bytes);
 }
 
 }  // namespace tavro

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <stdexcept>
+#include <string_view>
 
 #include "tavro/BinaryFile.h"
 #include "tavro/Utf.h"
@@ -21,19 +22,47 @@ constexpr const char* kTimestampFormat = "%Y-%m-%d %H-%M-%S";
 constexpr const char* kNameSeparator = " - ";
 constexpr const char* kRenderingExtension = ".jpeg";
 
-// Folder separators, the characters Windows refuses in file names, and
-// control characters: replacing them keeps the page's name one component of
-// the chosen folder (so "../x" or "a/b" cannot lead anywhere else).
-bool IsUnsafeInFileName(unsigned char c) {
-    return c < 0x20 || c == 0x7F || std::strchr("/\\<>:\"|?*", c) != nullptr;
+// Folder separators and the characters Windows refuses in file names:
+// replacing them keeps the page's name one component of the chosen folder
+// (so "../x" or "a/b" cannot lead anywhere else).
+bool IsForbiddenInFileName(char32_t c) {
+    return c < 0x80 && std::string_view("/\\<>:\"|?*").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-void WriteBytes(FilePtr file, const std::vector<unsigned char>& bytes, std::int32_t failureLine) {
-    if (!file) throw TavroException(kWriteImageFailed, failureLine);
-    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-    // Closing flushes: a full disk often shows only here.
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!written || !closed) throw TavroException(kWriteImageFailed, failureLine);
+// Controls, and the marks that reorder displayed text: "x\u202Egpj.exe"
+// would show another extension than the file has.
+bool IsControlOrBidi(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Ill-formed bytes go too: a host's lenient decoder could read an overlong
+// form such as C0 AF as "/".
+std::string OneComponent(std::string_view name) {
+    std::string component;
+    component.reserve(name.size());
+    for (std::size_t i = 0; i < name.size();) {
+        const std::optional<Utf8Char> c = DecodeUtf8At(name, i);
+        const std::size_t length = c ? c->length : 1;
+        if (!c || IsForbiddenInFileName(c->value) || IsControlOrBidi(c->value))
+            component += '_';
+        else
+            component.append(name.substr(i, length));
+        i += length;
+    }
+    return component;
+}
+
+std::size_t NameBudget(NameCut cut, std::size_t timestampBytes) {
+    if (cut == NameCut::kDirectSave) return kNameByteLimit;
+    const std::size_t fixed = timestampBytes + std::strlen(kNameSeparator) + std::strlen(kRenderingExtension);
+    return fixed < kComponentByteLimit ? kComponentByteLimit - fixed : 0;
+}
+
+template <class Path>
+void WriteImage(const std::string& base64, const Path& path, std::int32_t failureLine) {
+    const std::vector<unsigned char> bytes = DecodeBase64(base64);
+    if (!ReplaceFileContents(path, bytes)) throw TavroException(kWriteImageFailed, failureLine);
 }
 
 }  // namespace
@@ -50,22 +79,26 @@ std::string MakeTimestamp(std::chrono::system_clock::time_point now) {
     return text;
 }
 
-std::string MakeRenderingFileName(const std::string& timestamp, const std::string& name, bool cutName) {
-    std::string component = cutName ? name.substr(0, Utf8PrefixLength(name, kNameByteLimit)) : name;
-    std::replace_if(
-        component.begin(), component.end(),
-        [](char c) { return IsUnsafeInFileName(static_cast<unsigned char>(c)); }, '_');
-    return timestamp + kNameSeparator + component + kRenderingExtension;
+std::string MakeRenderingFileName(const std::string& timestamp, const std::string& name, NameCut cut) {
+    // Cut on the page's bytes, so the direct save keeps exactly its first
+    // bytes; replacing never makes the text longer.
+    const std::string_view kept(name.data(), Utf8PrefixLength(name, NameBudget(cut, timestamp.size())));
+    return timestamp + kNameSeparator + OneComponent(kept) + kRenderingExtension;
 }
 
 void WriteImageFile(const std::string& base64, const std::string& utf8Path) {
-    const std::vector<unsigned char> bytes = DecodeBase64(base64);
-    WriteBytes(OpenBinaryFile(utf8Path, FileMode::kWriteTruncate), bytes, kVectorworksWriteImageLine);
+    WriteImage(base64, utf8Path, kVectorworksWriteImageLine);
 }
 
 void WriteImageFile(const std::string& base64, const std::u16string& utf16Path) {
-    const std::vector<unsigned char> bytes = DecodeBase64(base64);
-    WriteBytes(OpenBinaryFile(utf16Path, FileMode::kWriteTruncate), bytes, kArchicadWriteImageLine);
+    WriteImage(base64, utf16Path, kArchicadWriteImageLine);
+}
+
+bool IsWindowsAbsolutePath(std::string_view path) {
+    const auto isSeparator = [&](std::size_t i) { return i < path.size() && (path[i] == '/' || path[i] == '\\'); };
+    const char letter = path.empty() ? '\0' : static_cast<char>(path[0] | 0x20);  // ASCII fold, not the locale's
+    const bool drive = letter >= 'a' && letter <= 'z' && path.size() >= 2 && path[1] == ':' && isSeparator(2);
+    return drive || (isSeparator(0) && isSeparator(1));
 }
 
 std::string PagePath(std::string hostFullPath) {

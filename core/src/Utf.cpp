@@ -98,6 +98,15 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
     return out;
 }
 
+std::optional<Utf8Char> DecodeUtf8At(std::string_view bytes, std::size_t offset) {
+    if (offset >= bytes.size()) return std::nullopt;
+    std::size_t end = offset;
+    const char32_t value = DecodeUtf8(bytes, end);
+    // A genuine U+FFFD is three bytes; a replacement consumed one.
+    if (value == kReplacement && end - offset != 3) return std::nullopt;
+    return Utf8Char{value, end - offset};
+}
+
 bool IsValidUtf8(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t start = i;
@@ -111,10 +120,16 @@ bool IsValidUtf8(std::string_view bytes) {
 
 std::size_t Utf8PrefixLength(std::string_view utf8, std::size_t maxBytes) {
     if (utf8.size() <= maxBytes) return utf8.size();
-    std::size_t end = maxBytes;
-    // Back off over continuation bytes to the lead byte of the cut character.
-    while (end > 0 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) --end;
-    return end;
+    // Only a well-formed character that straddles the cut is dropped whole; a
+    // character is at most four bytes, so stray continuation bytes before the
+    // cut are never backed over.
+    for (std::size_t back = 1; back <= 3 && back <= maxBytes; ++back) {
+        const std::size_t start = maxBytes - back;
+        if ((static_cast<unsigned char>(utf8[start]) & 0xC0) == 0x80) continue;
+        const std::optional<Utf8Char> character = DecodeUtf8At(utf8, start);
+        return character && start + character->length > maxBytes ? start : maxBytes;
+    }
+    return maxBytes;
 }
 
 }  // namespace tavro

@@ -103,8 +103,8 @@ private:
     DG::FileDialogAnswer AnswerDialog(const DG::FileDialogRequest& request) {
         const DialogKind kind = KindOf(request);
         std::string preselected = request.selectedFile.value_or(std::string());
-        if (request.folder && !preselected.empty() && std::filesystem::path(preselected).is_relative()) {
-            preselected = (std::filesystem::path(*request.folder) / preselected).string();
+        if (request.folder && !preselected.empty() && !simhost::SimulatedDrive::NamesDriveC(preselected)) {
+            preselected = simhost::SimulatedDrive::Join(*request.folder, preselected);
         }
         DialogChoice choice = setting_.dialogs->Next(kind, preselected);
         setting_.transcript->Log("dialog", {{"dialog", DialogKindName(kind)},

@@ -1,28 +1,39 @@
 #include "DialogPolicy.h"
 
 #include <fstream>
-#include <stdexcept>
+#include <sstream>
+
+#include "simhost/SimulatedDrive.h"
 
 namespace hostsim {
 namespace {
 
-DialogChoice ParseChoice(const nlohmann::json& entry, const std::string& where) {
+std::string ConfirmedPath(const nlohmann::json& path, const std::string& where) {
+    if (!path.is_string()) throw DialogFileError(where + ": confirm takes path texts");
+    const std::string text = path.get<std::string>();
+    if (!simhost::SimulatedDrive::NamesDriveC(text)) {
+        throw DialogFileError(where + ": confirm names places under C:/ or C:\\ (the simulated drive), not " +
+                              nlohmann::json(text).dump());
+    }
+    return text;
+}
+
+DialogChoice ParseChoice(DialogKind kind, const nlohmann::json& entry, const std::string& where) {
     if (!entry.is_object() || entry.size() != 1) {
-        throw std::runtime_error(where + ": each answer is an object with one of confirm, cancel, empty, fail");
+        throw DialogFileError(where + ": each answer is an object with one of confirm, cancel, empty, fail");
     }
     DialogChoice choice;
     if (entry.contains("confirm")) {
         choice.kind = DialogChoice::Kind::kConfirm;
         const nlohmann::json& paths = entry["confirm"];
         if (paths.is_string()) {
-            choice.paths.push_back(paths.get<std::string>());
-        } else if (paths.is_array() && !paths.empty()) {
-            for (const auto& path : paths) {
-                if (!path.is_string()) throw std::runtime_error(where + ": confirm takes path texts");
-                choice.paths.push_back(path.get<std::string>());
-            }
+            choice.paths.push_back(ConfirmedPath(paths, where));
+        } else if (paths.is_array() && !paths.empty() && kind == DialogKind::kOpen) {
+            for (const auto& path : paths) choice.paths.push_back(ConfirmedPath(path, where));
+        } else if (kind == DialogKind::kOpen) {
+            throw DialogFileError(where + ": confirm takes a path text or a list of them");
         } else {
-            throw std::runtime_error(where + ": confirm takes a path text or a list of them");
+            throw DialogFileError(where + ": confirm takes one path text");
         }
     } else if (entry.contains("cancel")) {
         choice.kind = DialogChoice::Kind::kCancel;
@@ -31,7 +42,7 @@ DialogChoice ParseChoice(const nlohmann::json& entry, const std::string& where) 
     } else if (entry.contains("fail")) {
         choice.kind = DialogChoice::Kind::kFailure;
     } else {
-        throw std::runtime_error(where + ": unknown answer " + entry.dump());
+        throw DialogFileError(where + ": unknown answer " + entry.dump());
     }
     return choice;
 }
@@ -62,30 +73,40 @@ nlohmann::json DialogChoice::ToJson() const {
 }
 
 DialogPolicy DialogPolicy::FromJson(const nlohmann::json& answers) {
-    if (!answers.is_object()) throw std::runtime_error("the dialogs file holds one JSON object");
+    if (!answers.is_object()) throw DialogFileError("the dialogs file holds one JSON object");
     DialogPolicy policy;
     for (const auto& [key, list] : answers.items()) {
+        const DialogKind kind = key == "save" ? DialogKind::kSave : key == "folder" ? DialogKind::kFolder : DialogKind::kOpen;
         std::deque<DialogChoice>* queue = key == "save" ? &policy.save_
                                           : key == "folder" ? &policy.folder_
                                           : key == "open" ? &policy.open_ : nullptr;
-        if (queue == nullptr) throw std::runtime_error("unknown dialog kind \"" + key + "\" (save, folder, open)");
-        if (!list.is_array()) throw std::runtime_error("\"" + key + "\" holds a list of answers");
+        if (queue == nullptr) throw DialogFileError("unknown dialog kind " + nlohmann::json(key).dump() + " (save, folder, open)");
+        if (!list.is_array()) throw DialogFileError("\"" + key + "\" holds a list of answers");
         for (std::size_t i = 0; i < list.size(); ++i) {
-            queue->push_back(ParseChoice(list[i], key + "[" + std::to_string(i) + "]"));
+            queue->push_back(ParseChoice(kind, list[i], key + "[" + std::to_string(i) + "]"));
         }
     }
     return policy;
 }
 
 DialogPolicy DialogPolicy::FromFile(const std::filesystem::path& file) {
-    std::ifstream stream(file);
-    if (!stream) throw std::runtime_error("cannot read the dialogs file " + file.string());
-    nlohmann::json answers = nlohmann::json::parse(stream, nullptr, false);
-    if (answers.is_discarded()) throw std::runtime_error(file.string() + " is not valid JSON");
+    const std::string name = file.string();
+    std::error_code error;
+    if (std::filesystem::is_directory(file, error)) throw DialogFileError(name + ": a folder, not a dialogs file");
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) throw DialogFileError(name + ": cannot read the dialogs file");
+    std::ostringstream text;
+    text << stream.rdbuf();
+    nlohmann::json answers;
+    try {
+        answers = nlohmann::json::parse(text.str());
+    } catch (const nlohmann::json::parse_error& parse) {
+        throw DialogFileError(name + ": not valid JSON at byte " + std::to_string(parse.byte));
+    }
     try {
         return FromJson(answers);
-    } catch (const std::runtime_error& error) {
-        throw std::runtime_error(file.string() + ": " + error.what());
+    } catch (const DialogFileError& fault) {
+        throw DialogFileError(name + ": " + fault.what());
     }
 }
 

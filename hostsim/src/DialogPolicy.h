@@ -8,9 +8,13 @@
 //   {"save":   [{"confirm": "C:/Out/first.jpeg"}, {"cancel": true}],
 //    "folder": [{"confirm": "C:/Renderings"}, {"empty": true}],
 //    "open":   [{"confirm": ["C:/Renderings/a.jpeg", "C:/Renderings/b.jpeg"]}, {"cancel": true}]}
+//
+// Every confirmed place is under C:/ or C:\ (the simulated machine's drive):
+// a relative or native path is a fault of the file, found when it is read.
 
 #include <deque>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -31,10 +35,17 @@ struct DialogChoice {
 
 inline constexpr const char* kAutomaticFolder = "C:/Renderings";
 
+// A dialogs file that cannot be used; the text names the file and the place
+// in it (kind and entry index).
+class DialogFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class DialogPolicy {
 public:
     DialogPolicy() = default;
-    // Throws std::runtime_error naming the file and the fault.
+    // Both throw DialogFileError; FromFile's text begins with the file's name.
     static DialogPolicy FromFile(const std::filesystem::path& file);
     static DialogPolicy FromJson(const nlohmann::json& answers);
 

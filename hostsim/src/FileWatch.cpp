@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iomanip>
 #include <sstream>
+#include <system_error>
 
 #include <openssl/evp.h>
 
@@ -26,41 +27,40 @@ std::string Sha256Hex(const std::filesystem::path& file) {
     return hex.str();
 }
 
+bool WrittenFile::OnDrive(const std::filesystem::path& root) const {
+    std::error_code error;
+    const std::filesystem::path relative = std::filesystem::relative(path, root, error);
+    return !error && !relative.empty() && *relative.begin() != "..";
+}
+
 nlohmann::json WrittenFile::ToJson(const std::filesystem::path& root) const {
-    std::error_code error;
-    std::filesystem::path relative = std::filesystem::relative(path, root, error);
-    // Files under the root are named as the simulated machine sees them.
-    std::string name = !error && !relative.empty() && *relative.begin() != ".."
-                           ? "C:/" + relative.generic_string()
-                           : path.string();
-    return {{"path", name}, {"native", path.string()}, {"size", size}, {"sha256", sha256}};
-}
-
-FileWatch::FileWatch(std::filesystem::path root) : root_(std::move(root)), known_(Scan()) {}
-
-std::map<std::filesystem::path, FileWatch::Stamp> FileWatch::Scan() const {
-    std::map<std::filesystem::path, Stamp> files;
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(root_, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        std::error_code entryError;
-        if (!it->is_regular_file(entryError)) continue;
-        files[it->path()] = Stamp{it->file_size(entryError), it->last_write_time(entryError)};
+    nlohmann::json entry = {{"native", path.string()}, {"size", size}, {"sha256", sha256}};
+    if (OnDrive(root)) {
+        // Named as the simulated machine sees it.
+        entry["path"] = "C:/" + std::filesystem::relative(path, root).generic_string();
+    } else {
+        entry["path"] = path.string();
+        entry["outsideDrive"] = true;
     }
-    return files;
+    return entry;
 }
+
+FileWatch::FileWatch(std::filesystem::path root)
+    : root_(std::move(root)), recorder_(std::make_unique<simhost::FileWriteRecorder>()) {}
 
 std::vector<WrittenFile> FileWatch::Changes() {
-    std::map<std::filesystem::path, Stamp> now = Scan();
+    std::vector<simhost::FileWrite> writes = recorder_->Take();
     std::vector<WrittenFile> changed;
-    for (const auto& [path, stamp] : now) {
-        auto before = known_.find(path);
-        if (before == known_.end() || before->second != stamp) {
-            changed.push_back({path, stamp.size, Sha256Hex(path)});
-        }
+    for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
+        const std::filesystem::path native = std::filesystem::absolute(it->native).lexically_normal();
+        bool seen = false;
+        for (const WrittenFile& file : changed) seen = seen || file.path == native;
+        std::error_code error;
+        // A temporary file renamed into place is gone: its target is listed.
+        if (seen || !std::filesystem::is_regular_file(native, error)) continue;
+        changed.push_back({native, std::filesystem::file_size(native, error), Sha256Hex(native)});
     }
-    known_ = std::move(now);
-    return changed;
+    return {changed.rbegin(), changed.rend()};
 }
 
 }  // namespace hostsim

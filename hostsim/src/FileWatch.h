@@ -1,14 +1,18 @@
 #pragma once
-// What the plug-in wrote on the simulated machine: files under the drive
-// root that are new or changed since the last look, with size and SHA-256.
+// What the session wrote on the simulated machine: every file this thread
+// opened for writing (or renamed into place) since the last look, as the
+// simulated machine's C library saw it (simhost/DriveFiles.h), with size and
+// SHA-256. A file off the drive is listed too, marked as such.
 
 #include <cstdint>
 #include <filesystem>
-#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "simhost/DriveFiles.h"
 
 namespace hostsim {
 
@@ -19,26 +23,24 @@ struct WrittenFile {
     std::uintmax_t size = 0;
     std::string sha256;
 
+    bool OnDrive(const std::filesystem::path& root) const;
+    // {"path": "C:/...", "native", "size", "sha256"}; off the drive the
+    // native path and "outsideDrive": true.
     nlohmann::json ToJson(const std::filesystem::path& root) const;
 };
 
 class FileWatch {
 public:
+    // Watches the files the calling thread writes from now on.
     explicit FileWatch(std::filesystem::path root);
 
-    // Files created or rewritten since the previous call (or construction).
+    // Files written since the previous call (or construction) that are still
+    // there, each once, in the order of their last write.
     std::vector<WrittenFile> Changes();
 
 private:
-    struct Stamp {
-        std::uintmax_t size;
-        std::filesystem::file_time_type time;
-        bool operator!=(const Stamp& other) const { return size != other.size || time != other.time; }
-    };
-    std::map<std::filesystem::path, Stamp> Scan() const;
-
     std::filesystem::path root_;
-    std::map<std::filesystem::path, Stamp> known_;
+    std::unique_ptr<simhost::FileWriteRecorder> recorder_;
 };
 
 }  // namespace hostsim

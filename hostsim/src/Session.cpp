@@ -309,7 +309,12 @@ bool Session::ServeRequest(const nlohmann::json& event) {
 }
 
 void Session::RecordFiles() {
-    for (const WrittenFile& file : watch_.Changes()) transcript_.Log("fileWritten", file.ToJson(options_.root));
+    for (const WrittenFile& file : watch_.Changes()) {
+        transcript_.Log("fileWritten", file.ToJson(options_.root));
+        if (!file.OnDrive(options_.root)) {
+            std::cerr << "tavro-hostsim: warning: " << file.path.string() << " was written outside the simulated drive\n";
+        }
+    }
 }
 
 void Session::HandleBridgeCall(const nlohmann::json& request) {
@@ -399,7 +404,7 @@ int Session::Run() {
     transcript_.Set("host", options_.mode);
     transcript_.Set("plugin", options_.pluginPath);
     transcript_.Set("root", options_.root.string());
-    if (options_.dialogsFile) dialogs_ = DialogPolicy::FromFile(*options_.dialogsFile);
+    dialogs_ = options_.dialogs;
     if (options_.createMarker) {
         std::filesystem::create_directories(options_.root / "tavro-dev-environment");
     }
@@ -450,6 +455,7 @@ int Session::Run() {
         SetActivity("opening the palette through the menu command");
         host_->OpenPalette();
         host_->CollectRecords();
+        RecordFiles();
         PaletteInfo palette = host_->Palette();
         transcript_.Set("palette", {{"title", palette.title}, {"width", palette.width}, {"height", palette.height}});
         bool over = failure_.has_value();

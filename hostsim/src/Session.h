@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "DialogPolicy.h"
 #include "SimulatedDrawing.h"
 
 namespace hostsim {
@@ -26,6 +27,7 @@ struct SessionOptions {
     std::filesystem::path pageFolder;
     Serving serving = Serving::kAuto;
     std::optional<std::filesystem::path> dialogsFile;
+    DialogPolicy dialogs;                // read from dialogsFile before the session
     std::optional<std::filesystem::path> transcriptFile;
     std::optional<std::filesystem::path> screenshotFile;
     double timeoutSeconds = 60;

@@ -34,7 +34,7 @@ public:
         const DialogKind kind = dialog.saveForm ? DialogKind::kSave : DialogKind::kOpen;
         std::string preselected = dialog.defaultFileName;
         if (!dialog.defaultFolder.empty()) {
-            preselected = (std::filesystem::path(dialog.defaultFolder) / dialog.defaultFileName).string();
+            preselected = simhost::SimulatedDrive::Join(dialog.defaultFolder, dialog.defaultFileName);
         }
         DialogChoice choice = policy_.Next(kind, preselected);
         transcript_.Log("dialog", {{"dialog", DialogKindName(kind)},

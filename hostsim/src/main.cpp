@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -30,9 +31,11 @@ when that port is taken, by answering the page's requests itself through the
 DevTools protocol's request interception.
 
 Options:
-  --plugin PATH        the plug-in library (default: the one this build made)
+  --plugin PATH        the plug-in library (default: the one beside this program,
+                       as the build and the package lay them out)
   --root DIR           the simulated drive C: (default: a new temporary folder)
-  --page-dir DIR       serve this folder instead of the demo page
+  --page-dir DIR       serve this folder instead of the demo page (demo/ beside
+                       this program)
   --no-serve           serve nothing: a development server already runs on 8080
   --intercept          always answer through request interception
   --no-marker          do not create the development marker (the palette then
@@ -41,8 +44,9 @@ Options:
                          {"save": [{"confirm": "C:/Out/a.jpeg"}, {"cancel": true}],
                           "folder": [{"confirm": "C:/Renderings"}, {"empty": true}],
                           "open": [{"confirm": ["C:/R/a.jpeg", "C:/R/b.jpeg"]}]}
-                       when a list runs out: save confirms its preselected file,
-                       folder picks C:/Renderings, open cancels
+                       every confirmed place is under C:/ or C:\ (a bad file
+                       exits 64); when a list runs out: save confirms its
+                       preselected file, folder picks C:/Renderings, open cancels
   --transcript FILE    write a JSON record of the session
   --screenshot FILE    write a PNG of the palette page at the palette's size
   --offline            the page reaches no host but localhost (as on a machine
@@ -64,10 +68,21 @@ Options:
   --view-noise         picture random pixels instead (for size measurements)
   --help               this text
 
-Paths beginning with C:/ or C:\ name places under the root; other absolute
-paths are native. Opening the default browser and the shell's open action are
+The simulated drive C: is the root folder: the hosts name every place on it
+in its Windows form (C:\Users\designer\...), so the page sees what it
+would see on Windows (renderDirectory "C:/Users/..."). The plug-ins' own file
+calls on C:\ paths reach the root too. Opening the default browser and the shell's open action are
 recorded in the transcript, never launched.
 )";
+
+// The demo page and the default plug-ins lie at these places relative to the
+// executable's own folder, in the build tree and in the unpacked package.
+std::filesystem::path BesideExecutable(const std::string& relative) {
+    if (relative.empty()) return {};
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (self.parent_path() / relative).lexically_normal();
+}
 
 int UsageError(const std::string& text) {
     std::cerr << "tavro-hostsim: " << text << "\n(see tavro-hostsim --help)\n";
@@ -78,7 +93,7 @@ int UsageError(const std::string& text) {
 
 int main(int argc, char** argv) {
     hostsim::SessionOptions options;
-    options.pageFolder = TAVRO_HOSTSIM_DEMO_DIR;
+    options.pageFolder = BesideExecutable(TAVRO_HOSTSIM_DEMO_DIR);
     hostsim::DrawingSetting view;
     bool rootGiven = false;
     for (int i = 1; i < argc; ++i) {
@@ -147,13 +162,22 @@ int main(int argc, char** argv) {
     if (options.mode.empty()) return UsageError("name the host: vectorworks or archicad");
     options.view = view;
     if (options.pluginPath.empty()) {
-        options.pluginPath = options.mode == "archicad" ? TAVRO_HOSTSIM_ARCHICAD_PLUGIN : TAVRO_HOSTSIM_VECTORWORKS_PLUGIN;
+        options.pluginPath =
+            BesideExecutable(options.mode == "archicad" ? TAVRO_HOSTSIM_ARCHICAD_PLUGIN : TAVRO_HOSTSIM_VECTORWORKS_PLUGIN)
+                .string();
     }
     if (access(options.pluginPath.c_str(), R_OK) != 0) {
         return UsageError("the plug-in " + options.pluginPath + " does not exist (build it first, or give --plugin)");
     }
     if (!std::filesystem::is_directory(options.pageFolder)) {
         return UsageError("the page folder " + options.pageFolder.string() + " does not exist");
+    }
+    if (options.dialogsFile) {
+        try {
+            options.dialogs = hostsim::DialogPolicy::FromFile(*options.dialogsFile);
+        } catch (const hostsim::DialogFileError& error) {
+            return UsageError(error.what());
+        }
     }
     if (options.interactive && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
         std::cerr << "tavro-hostsim: no display for --interactive; running headless instead\n";

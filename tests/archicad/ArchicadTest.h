@@ -46,6 +46,16 @@ inline void WriteText(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// The last component of a host path text, and what comes before it.
+inline std::string NameOf(const std::string& hostText) {
+    const std::size_t separator = hostText.find_last_of("\\/");
+    return separator == std::string::npos ? hostText : hostText.substr(separator + 1);
+}
+inline std::string FolderOf(const std::string& hostText) {
+    const std::size_t separator = hostText.find_last_of("\\/");
+    return separator == std::string::npos ? std::string() : hostText.substr(0, separator);
+}
+
 // Files directly in a folder, sorted by name.
 inline std::vector<fs::path> FilesIn(const fs::path& folder) {
     std::vector<fs::path> files;
@@ -103,6 +113,9 @@ protected:
     }
 
     fs::path Drive(const std::string& relative) { return host.Drive().UnderDrive(relative); }
+    // The host's name for a native place on the drive: its Windows form
+    // (C:\...; under Wine the native path itself).
+    std::string HostText(const fs::path& native) { return host.Drive().ToHostText(native); }
     // Where special folder 4 is unless a test takes it away.
     fs::path SpecialFolder() { return specialFolder; }
     fs::path CacheFolder() { return SpecialFolder() / "Tavro" / "cache"; }

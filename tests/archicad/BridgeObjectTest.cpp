@@ -35,9 +35,10 @@ TEST_F(BridgeObject, TextArgumentOfAnotherPlainTypeReadsAsEmpty) {
 }
 
 TEST_F(BridgeObject, TextArgumentArrivesUnchanged) {
-    const std::string address = "https://example.com/a b?c='d'&e=\"ü\"";
-    Call("openUrlExternalBrowser", json(address));
-    EXPECT_EQ(Records().browserOpens, std::vector<std::string>{address});
+    const std::vector<std::string> addresses = {"https://example.com/a b?c='d'&e=\"ü\"",
+                                                std::string("https://example.com/\0javascript:x", 33)};
+    for (const auto& address : addresses) Call("openUrlExternalBrowser", json(address));
+    EXPECT_EQ(Records().browserOpens, addresses);
     EXPECT_TRUE(Records().reports.empty());
 }
 
@@ -57,6 +58,9 @@ TEST_F(BridgeObject, ValueOfTheWrongShapeThrowsIntoThePage) {
         {"saveRenderedImage", json("QUJD"), badCast},
         {"saveRenderingAs", json(7), badCast},
         {"saveRenderedImage", json::array({"QUJD", json::array(), "name"}), badCast},
+        // Image data that is an array or an object is no plain value either.
+        {"saveRenderedImage", json::array({json::array({"QUJD"}), "", "name"}), badCast},
+        {"saveRenderingAs", json::array({json::object(), "", "name"}), badCast},
         // An array item that is no value at all.
         {"saveRenderedImage", json::array({"QUJD", acsim::EmptyReference(), "name"}), nullReference},
         {"saveRenderingAs", json::array({acsim::EmptyReference()}), nullReference},
@@ -138,47 +142,72 @@ TEST_F(BridgeObject, ListArgumentUsesItsFirstThreeTextsInOrder) {
     EXPECT_TRUE(Records().reports.empty());
 }
 
-TEST_F(BridgeObject, RegisterAppRequestSendsHostOsAndEmptyClientVersionEachTime) {
+TEST_F(BridgeObject, RegisterAppRequestSendsHostOsAndProjectVersionEachTime) {
     Call("registerAppRequest");
     Call("registerAppRequest", json("ignored"));
     const std::vector<std::string> once = {
         "sessionStorage.setItem('ParentAppVersion', 'Archicad 28');",
         "sessionStorage.setItem('ParentAppOS', 'Windows');",
-        "sessionStorage.setItem('TavroPluginClientVersion', '');",
+        "sessionStorage.setItem('TavroPluginClientVersion', '" TAVRO_VERSION "');",
     };
     std::vector<std::string> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
     EXPECT_EQ(Scripts(), twice);
 }
 
-// The same add-on, copied beside a resource file that adds DATA 100.
+// The same add-on, copied beside its resource file with DATA 100 replaced
+// by the given line (none: the resource is left out).
 struct CopiedAddOn {
-    CopiedAddOn() {
+    explicit CopiedAddOn(const std::string& dataLine) {
         const fs::path original(TAVRO_ADDON_PATH);
         path = folder.path() / original.filename();
         fs::copy_file(original, path);
-        const auto resources = ReadBytes(fs::path(original).replace_extension(".grc"));
-        WriteText(folder.path() / "Tavro.grc",
-                  std::string(resources.begin(), resources.end()) + "\nDATA 100 \"2.0.0.2 'beta'\"\n");
+        const auto bytes = ReadBytes(fs::path(original).replace_extension(".grc"));
+        std::string resources(bytes.begin(), bytes.end());
+        const std::string shipped = "DATA 100 \"" TAVRO_VERSION "\"";
+        const std::size_t at = resources.find(shipped);
+        if (at == std::string::npos) throw std::runtime_error("the resource file has no " + shipped);
+        WriteText(folder.path() / "Tavro.grc", resources.replace(at, shipped.size(), dataLine));
     }
     TempRoot folder;
     fs::path path;
 };
 
 // The copy is made before, and removed after, the simulated host.
-class ClientVersion : protected CopiedAddOn, public ArchicadTest {
+class ResourcesOfCopy : protected CopiedAddOn, public ArchicadTest {
 protected:
-    ClientVersion() : ArchicadTest(CopiedAddOn::path) {}
+    explicit ResourcesOfCopy(const std::string& dataLine) : CopiedAddOn(dataLine), ArchicadTest(CopiedAddOn::path) {}
+
+    std::string ClientVersionScript() {
+        OpenPalette();
+        Call("registerAppRequest");
+        EXPECT_EQ(Scripts().size(), 3u);
+        return Scripts().empty() ? "" : Scripts().back();
+    }
+};
+
+class ClientVersion : public ResourcesOfCopy {
+protected:
+    ClientVersion() : ResourcesOfCopy("DATA 100 \"2.0.0.2 'beta'\"") {}
+};
+
+class NoClientVersion : public ResourcesOfCopy {
+protected:
+    NoClientVersion() : ResourcesOfCopy("") {}
 };
 
 TEST_F(ClientVersion, IsReadFromDataResource100) {
 #if defined(_WIN32)
     GTEST_SKIP() << "Tavro.apx carries its resources compiled in, not beside it";
 #endif
-    OpenPalette();
-    Call("registerAppRequest");
-    ASSERT_EQ(Scripts().size(), 3u);
-    EXPECT_EQ(Scripts()[2], "sessionStorage.setItem('TavroPluginClientVersion', '2.0.0.2 \\'beta\\'');");
+    EXPECT_EQ(ClientVersionScript(), "sessionStorage.setItem('TavroPluginClientVersion', '2.0.0.2 \\'beta\\'');");
+}
+
+TEST_F(NoClientVersion, WithoutDataResource100IsEmpty) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Tavro.apx carries its resources compiled in, not beside it";
+#endif
+    EXPECT_EQ(ClientVersionScript(), "sessionStorage.setItem('TavroPluginClientVersion', '');");
 }
 
 }  // namespace

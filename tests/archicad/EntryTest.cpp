@@ -129,7 +129,7 @@ TEST_F(Resources, ResourceManagerAnswersEverySetOfTheAddOn) {
 
     RS::DialogDescription dialog;
     ASSERT_TRUE(RS::GetDialogDescription(module, 32500, &dialog));
-    EXPECT_EQ(dialog.title, "Quintrel Tavro | 2.0.0.2");
+    EXPECT_EQ(dialog.title, "Quintrel Tavro | " TAVRO_VERSION);
     EXPECT_EQ((std::vector<Int32>{dialog.x, dialog.y, dialog.width, dialog.height}),
               (std::vector<Int32>{0, 0, 450, 150}));
     ASSERT_EQ(dialog.items.size(), 1u);
@@ -143,10 +143,14 @@ TEST_F(Resources, ResourceManagerAnswersEverySetOfTheAddOn) {
     EXPECT_EQ(help->head, std::vector<std::string>{"DLG_32500_Browser_Palette"});
     EXPECT_EQ(help->lines, (std::vector<std::vector<std::string>>{{"1", "Browser Control", "Browser_0"}}));
 
-    EXPECT_EQ(RSLoadResource_ParamAdapter(ResourceType("DATA"), module, 100), nullptr)
-        << "the add-on ships no client version";
+    // The client version: the project version, as the Vectorworks palette name has it.
+    GSHandle version = RSLoadResource_ParamAdapter(ResourceType("DATA"), module, 100);
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(std::string(*version, BMGetHandleSize(version)), TAVRO_VERSION);
+    BMKillHandle(&version);
     EXPECT_EQ(RS::ListResources(module),
-              (std::vector<std::string>{"STRS 32000", "STRS 32500", "GSDG 32500", "DLGH 32500", "MDID 32500", "ICON 1",
+              (std::vector<std::string>{"STRS 32000", "STRS 32500", "GSDG 32500", "DLGH 32500", "MDID 32500",
+                                        "DATA 100", "ICON 1",
                                         "ICON 2", "ICON 3", "ICON 4", "ICON 5", "ICON 6", "ICON 7", "ICON 8",
                                         "GROUP_ICON 1"}));
 }

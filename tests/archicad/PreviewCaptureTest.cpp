@@ -41,7 +41,7 @@ TEST_F(PreviewCapture, SendsTheBytesOfThePngWrittenOverTheExportedTiff) {
     EXPECT_EQ(save.colorDepth, 2);
     EXPECT_EQ(save.options, (std::array<UInt8, 4>{1, 0, 1, 0}));
     EXPECT_TRUE(save.restZero);
-    EXPECT_EQ(fs::u8path(save.path), PreviewFile());
+    EXPECT_EQ(save.path, HostText(PreviewFile()));
 
     // The exported TIFF is read, then the PNG is written over it.
     EXPECT_EQ(Records().fileOpens, (std::vector<acsim::Records::FileOpen>{{save.path, 0, 0, 2}, {save.path, 1, 1, 2}}));
@@ -120,6 +120,9 @@ TEST_F(PreviewCapture, EveryFailureIsReportedWithItsTextAndLocation) {
         {"conversion fails", [](auto& c) { c.convert = Convert::kFail; },
          "Error converting from tiff to png, location: 284"},
         {"no png handle", [](auto& c) { c.convert = Convert::kNoHandle; },
+         "Error converting from tiff to png, location: 284"},
+        // The handle the host handed over with its error is the capture's to release.
+        {"conversion fails after allocating", [](auto& c) { c.convert = Convert::kFailWithHandle; },
          "Error converting from tiff to png, location: 284"},
         {"png not writable", [](auto& c) { c.failOpenForWriting = true; },
          "Error opening png image file, location: 290"},

@@ -1,7 +1,10 @@
 // The five rendering commands: direct save, save as, choosing the renderings
 // folder, opening its documents, and opening addresses.
 
+#include <ctime>
+
 #include "ArchicadTest.h"
+#include "OpenedDocuments.h"
 #include "tavro/PageBridge.h"
 #include "tavro/RenderingStore.h"
 
@@ -10,19 +13,36 @@ namespace {
 
 constexpr std::size_t kTimestampLength = 19;
 
-std::string RenderDirectoryScript(const fs::path& folder) {
-    return MakeStorageScript(Storage::kLocalStorage, kRenderDirectoryKey, PagePath(folder.u8string()));
-}
-
 // The file name without its 19-character timestamp.
 std::string Untimed(const fs::path& file) { return file.filename().u8string().substr(kTimestampLength); }
+std::string Untimed(const std::string& hostText) { return NameOf(hostText).substr(kTimestampLength); }
+
+std::chrono::system_clock::time_point LocalTime(int year, int month, int day, int hour, int minute, int second) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_sec = second;
+    local.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&local));
+}
+
+const std::string kNul(1, '\0');
 
 class RenderingCommands : public ArchicadTest {
 protected:
+    // The page is told the host's name of the folder, with "/" for "\\".
+    std::string RenderDirectoryScript(const fs::path& folder) {
+        return MakeStorageScript(Storage::kLocalStorage, kRenderDirectoryKey, PagePath(HostText(folder)));
+    }
     void SetUp() override {
         ArchicadTest::SetUp();
         OpenPalette();
         host.Page().events.clear();
+        // Two saves in one test share their second unless a test moves the clock.
+        Controls().time = LocalTime(2024, 5, 3, 14, 5, 9);
     }
     void Answer(DG::FileDialogAnswer answer) {
         Controls().fileDialogs = [answer](const DG::FileDialogRequest&) { return answer; };
@@ -58,6 +78,49 @@ TEST_F(RenderingCommands, SaveWithoutAUsableFolderUsesTheDefaultAndTellsThePage)
     EXPECT_FALSE(fs::exists(Drive("Missing")));
 }
 
+// Both commands name renderings by the host's clock: local time, 24-hour
+// hours, whole seconds, leading zeros.
+TEST_F(RenderingCommands, RenderingsAreNamedByTheHostsLocalTime) {
+    using std::chrono::milliseconds;
+    const struct {
+        std::chrono::system_clock::time_point time;
+        const char* timestamp;
+    } rows[] = {
+        {LocalTime(2024, 5, 3, 14, 5, 9), "2024-05-03 14-05-09"},
+        {LocalTime(2024, 5, 3, 9, 5, 3), "2024-05-03 09-05-03"},
+        {LocalTime(2024, 5, 3, 12, 0, 0), "2024-05-03 12-00-00"},
+        {LocalTime(2025, 1, 1, 0, 0, 0), "2025-01-01 00-00-00"},
+        {LocalTime(2024, 12, 31, 23, 59, 59) + milliseconds(999), "2024-12-31 23-59-59"},
+    };
+    fs::create_directories(Drive("R"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.timestamp);
+        fs::remove_all(Drive("R"));
+        fs::create_directories(Drive("R"));
+        Controls().time = row.time;
+        Call("saveRenderedImage", json::array({"QUJD", "C:/R", "x"}));
+        const auto files = FilesIn(Drive("R"));
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].filename().u8string(), std::string(row.timestamp) + " - x.jpeg");
+
+        Call("saveRenderingAs", json::array({"QUJD", "C:/R", "x"}));
+        EXPECT_EQ(NameOf(*Records().dialogs.back().selectedFile), std::string(row.timestamp) + " - x.jpeg");
+    }
+}
+
+TEST_F(RenderingCommands, SameNameInTheSameSecondReplacesALaterSecondAddsAFile) {
+    fs::create_directories(Drive("R"));
+    Call("saveRenderedImage", json::array({"QUJD", "C:/R", "x"}));
+    Call("saveRenderedImage", json::array({"QUI=", "C:/R", "x"}));
+    auto files = FilesIn(Drive("R"));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadBytes(files[0]), (std::vector<std::uint8_t>{'A', 'B'}));
+
+    *Controls().time += std::chrono::seconds(1);
+    Call("saveRenderedImage", json::array({"QUJD", "C:/R", "x"}));
+    EXPECT_EQ(FilesIn(Drive("R")).size(), 2u);
+}
+
 TEST_F(RenderingCommands, ScriptRunsBeforeTheImageFailsToDecode) {
     Call("saveRenderedImage", json::array({"QU JD", "", "x"}));
     EXPECT_EQ(Scripts(), std::vector<std::string>{RenderDirectoryScript(DefaultRenderings())});
@@ -77,7 +140,7 @@ TEST_F(RenderingCommands, DirectSaveCutsTheNameTo100BytesSaveAsKeepsItWhole) {
 
     Call("saveRenderingAs", json::array({"QUJD", "C:/R", name}));
     ASSERT_EQ(Records().dialogs.size(), 1u);
-    EXPECT_EQ(Untimed(fs::u8path(*Records().dialogs[0].selectedFile)), " - " + name + ".jpeg");
+    EXPECT_EQ(Untimed(*Records().dialogs[0].selectedFile), " - " + name + ".jpeg");
 }
 
 // --- saveRenderingAs ------------------------------------------------------------------
@@ -94,9 +157,9 @@ TEST_F(RenderingCommands, SaveAsDialogStartsInTheResolvedFolderWithTheDefaultNam
         EXPECT_EQ(dialog.type, 4);
         EXPECT_EQ(dialog.title, "Save Selected Rendering As...");
         EXPECT_EQ(dialog.okText, "Save");
-        EXPECT_EQ(fs::u8path(*dialog.folder), c.expected) << c.folder;
-        EXPECT_EQ(fs::u8path(*dialog.selectedFile).parent_path(), c.expected) << c.folder;
-        EXPECT_EQ(Untimed(fs::u8path(*dialog.selectedFile)), " - view.jpeg");
+        EXPECT_EQ(*dialog.folder, HostText(c.expected)) << c.folder;
+        EXPECT_EQ(FolderOf(*dialog.selectedFile), HostText(c.expected)) << c.folder;
+        EXPECT_EQ(Untimed(*dialog.selectedFile), " - view.jpeg");
         EXPECT_FALSE(dialog.selectOption);
     }
     // Cancelled (the default answer): nothing written, reported or told.
@@ -118,6 +181,88 @@ TEST_F(RenderingCommands, SaveAsWritesThePathTheUserChoseUnchanged) {
     Call("saveRenderingAs", json::array({"QUI", "", "view"}));
     EXPECT_EQ(Reports(), std::vector<std::string>{"save selected render error: Error writing image file to disk., "
                                                   "location: 84"});
+}
+
+// --- Texts with a NUL -------------------------------------------------------------
+// A U+0000 from the page is a character of the text: every check behind the
+// argument reading sees the whole text.
+
+TEST_F(RenderingCommands, ImageDataWithANulIsNotBase64) {
+    fs::create_directories(Drive("R"));
+    Answer(acsim::ConfirmFiles({HostText(Drive("R/chosen.jpeg"))}));
+    const std::string images[] = {"QUJD" + kNul + "!!!!", "QUJD" + kNul + "QUJ", kNul, "QUJD" + kNul};
+    for (const auto& image : images) {
+        Call("saveRenderedImage", json::array({image, "C:/R", "x"}));
+        Call("saveRenderingAs", json::array({image, "C:/R", "x"}));
+    }
+    EXPECT_TRUE(FilesIn(Drive("R")).empty());
+    const std::string message = " error: attempt to decode a value not in base64 char set, location: error location unknown";
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < std::size(images); ++i) {
+        expected.push_back("save rendered image" + message);
+        expected.push_back("save selected render" + message);
+    }
+    EXPECT_EQ(Reports(), expected);
+}
+
+TEST_F(RenderingCommands, FolderWithANulNamesNoExistingFolder) {
+    fs::create_directories(Drive("Renderings"));
+    const std::string folder = "C:/Renderings" + kNul + "zzz";
+
+    Call("saveRenderedImage", json::array({"QUJD", folder, "x"}));
+    EXPECT_TRUE(FilesIn(Drive("Renderings")).empty());
+    EXPECT_EQ(FilesIn(DefaultRenderings()).size(), 1u);
+    EXPECT_EQ(Scripts(), std::vector<std::string>{RenderDirectoryScript(DefaultRenderings())});
+
+    Call("saveRenderingAs", json::array({"QUJD", folder, "x"}));
+    Call("openRenderingsFolder", json(folder));
+    Call("setRenderingsFolder", json(folder));
+    ASSERT_EQ(Records().dialogs.size(), 3u);
+    EXPECT_EQ(Records().dialogs[0].folder.value_or(""), HostText(DefaultRenderings()));
+    EXPECT_EQ(Records().dialogs[1].folder.value_or(""), HostText(DefaultRenderings()));
+    EXPECT_FALSE(Records().dialogs[2].folder) << "no start folder for a folder that does not exist";
+    EXPECT_TRUE(Records().reports.empty());
+}
+
+TEST_F(RenderingCommands, NulInTheNameBecomesAnUnderscore) {
+    fs::create_directories(Drive("R"));
+    Call("saveRenderedImage", json::array({"QUJD", "C:/R", "a" + kNul + "b"}));
+    const auto files = FilesIn(Drive("R"));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(Untimed(files[0]), " - a_b.jpeg");
+    Call("saveRenderingAs", json::array({"QUJD", "C:/R", kNul + "c" + kNul}));
+    EXPECT_EQ(Untimed(*Records().dialogs.back().selectedFile), " - _c_.jpeg");
+}
+
+// --- Image data that is no text ------------------------------------------------------------
+
+// Any other plain value would read as the empty text and be saved as an empty
+// file; it is refused before a folder is made, a script runs or a dialog opens.
+TEST_F(RenderingCommands, ImageDataThatIsNoTextIsRefusedBeforeAnythingHappens) {
+    Answer(acsim::ConfirmFiles({HostText(Drive("chosen.jpeg"))}));
+    const json values[] = {nullptr, 5, -1.5, true, false};
+    std::vector<std::string> expected;
+    for (const json& value : values) {
+        Call("saveRenderedImage", json::array({value, "", "x"}));
+        Call("saveRenderingAs", json::array({value, "", "x"}));
+        expected.push_back("save rendered image error: The image data must be base64 text., location: 403");
+        expected.push_back("save selected render error: The image data must be base64 text., location: 403");
+    }
+    EXPECT_EQ(Reports(), expected);
+    EXPECT_FALSE(fs::exists(DefaultRenderings()));
+    EXPECT_FALSE(fs::exists(Drive("chosen.jpeg")));
+    EXPECT_TRUE(Scripts().empty());
+    EXPECT_TRUE(Records().dialogs.empty());
+}
+
+// The empty text is base64 for no bytes.
+TEST_F(RenderingCommands, EmptyImageTextStillWritesAnEmptyFile) {
+    fs::create_directories(Drive("R"));
+    Call("saveRenderedImage", json::array({"", "C:/R", "x"}));
+    const auto files = FilesIn(Drive("R"));
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(fs::file_size(files[0]), 0u);
+    EXPECT_TRUE(Records().reports.empty());
 }
 
 // A list too short to hold image, folder and name is reported, not read past.
@@ -180,7 +325,7 @@ TEST_F(RenderingCommands, SetRenderingsFolderStartsInAnExistingCurrentFolderOnly
         EXPECT_EQ(dialog.title, "Select Folder For Saving Renderings");
         EXPECT_EQ(dialog.okText, "Select");
     }
-    EXPECT_EQ(fs::u8path(Records().dialogs[0].folder.value_or("")), Drive("Current"));
+    EXPECT_EQ(Records().dialogs[0].folder.value_or(""), HostText(Drive("Current")));
     EXPECT_FALSE(Records().dialogs[1].folder);
     EXPECT_FALSE(Records().dialogs[2].folder);
     EXPECT_TRUE(Scripts().empty()) << "cancelled";
@@ -205,23 +350,57 @@ TEST_F(RenderingCommands, ChosenFolderBecomesThePagesRenderDirectory) {
     EXPECT_TRUE(Records().reports.empty());
 }
 
+#if !defined(_WIN32)
+// What the page keeps is the Windows form the host named, its backslashes
+// turned into "/" by the add-on: exactly what it would keep on Windows.
+TEST_F(RenderingCommands, ThePageKeepsWindowsFormFolders) {
+    Answer(acsim::ConfirmFolder("C:\\Users\\A\\Renderings"));
+    Call("setRenderingsFolder", json(""));
+    Call("saveRenderedImage", json::array({"QUJD", "", "x"}));
+    EXPECT_EQ(Scripts(), (std::vector<std::string>{
+                             "localStorage.setItem('renderDirectory', 'C:/Users/A/Renderings');",
+                             "localStorage.setItem('renderDirectory', "
+                             "'C:/Users/Tester/AppData/Roaming/GRAPHISOFT/Tavro/cache/renderings');"}));
+    EXPECT_EQ(FilesIn(DefaultRenderings()).size(), 1u);
+}
+#endif
+
+TEST_F(RenderingCommands, DialogAnswersNameOnlyPlacesOnTheDrive) {
+    for (const char* answer : {"relative/dir", "/tmp/x", "D:\\x", "C:relative", ""}) {
+        EXPECT_THROW(acsim::ConfirmFolder(answer), std::invalid_argument) << answer;
+        EXPECT_THROW(acsim::ConfirmFiles({"C:/fine.jpeg", answer}), std::invalid_argument) << answer;
+    }
+}
+
 // --- openRenderingsFolder ----------------------------------------------------------------
 
+// Each path reaches the open action whole, in selection order (not name
+// order). No name holds a double quote: Windows file names cannot.
 TEST_F(RenderingCommands, OpenRenderingsFolderOpensEverySelectedFileInOrder) {
-#if defined(_WIN32)
-    GTEST_SKIP() << "the Windows add-on hands the files to the real shell, which the simulated host cannot record";
-#endif
-    for (std::size_t count : {3u, 300u}) {
-        std::vector<std::string> hostPaths, natives;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::string name = "R/file " + std::to_string(count - i) + ".jpeg";
-            hostPaths.push_back("C:/" + name);
-            natives.push_back(Drive(name).lexically_normal().u8string());
+    std::vector<std::string> many;
+    for (int i = 300; i > 0; --i) many.push_back("file " + std::to_string(i));
+    const struct {
+        const char* what;
+        std::vector<std::string> names;
+    } rows[] = {
+        {"spaces, apostrophes, shell characters",
+         {"z last first", "two  spaces", "O'Neil's 'view'", "100% & (copy); ^a, !b", "-n"}},
+        {"non-ASCII letters", {"Küche Ärger", "日本語の部屋", "emoji \U0001F600", "ﬁle ΑΒΓ"}},
+        {"300 files", many},
+    };
+    fs::create_directories(Drive("R"));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        OpenedDocuments opened(host);
+        std::vector<std::string> paths;
+        for (const auto& name : row.names) {
+            const fs::path file = Drive("R") / fs::u8path(name + opened.Extension());
+            WriteText(file, "document");
+            paths.push_back(HostText(file));
         }
-        Answer(acsim::ConfirmFiles(hostPaths));
-        const std::size_t before = Records().shellOpens.size();
+        Answer(acsim::ConfirmFiles(paths));
         Call("openRenderingsFolder", json("C:/R"));
-        EXPECT_EQ(std::vector<std::string>(Records().shellOpens.begin() + before, Records().shellOpens.end()), natives);
+        EXPECT_EQ(opened.Wait(paths.size()), paths);
     }
     EXPECT_TRUE(Scripts().empty());
 }
@@ -234,7 +413,7 @@ TEST_F(RenderingCommands, OpenRenderingsFolderFallsBackToTheDefaultFolderSilentl
     EXPECT_EQ(dialog.title, "Saved Renderings Folder");
     EXPECT_FALSE(dialog.okText);
     EXPECT_FALSE(dialog.selectedFile);
-    EXPECT_EQ(fs::u8path(*dialog.folder), DefaultRenderings());
+    EXPECT_EQ(*dialog.folder, HostText(DefaultRenderings()));
     EXPECT_TRUE(fs::is_directory(DefaultRenderings()));
     EXPECT_TRUE(Scripts().empty());
     EXPECT_TRUE(Records().shellOpens.empty()) << "cancelled";

@@ -28,8 +28,8 @@ TEST_F(Session, PageSeesTheSameImageEventAsFromVectorworksAndTheStoredValues) {
     EXPECT_EQ(page.events[0], vectorworks.events.at(0));
     EXPECT_EQ(page.events[0]["payload"]["image"].size(), png.size());
     EXPECT_EQ(page.sessionStorage,
-              (json{{"ParentAppVersion", "Archicad 28"}, {"ParentAppOS", "Windows"}, {"TavroPluginClientVersion", ""}}));
-    EXPECT_EQ(page.localStorage, (json{{"renderDirectory", PagePath(DefaultRenderings().u8string())}}));
+              (json{{"ParentAppVersion", "Archicad 28"}, {"ParentAppOS", "Windows"}, {"TavroPluginClientVersion", "2.0.0.2"}}));
+    EXPECT_EQ(page.localStorage, (json{{"renderDirectory", PagePath(HostText(DefaultRenderings()))}}));
 }
 
 }  // namespace

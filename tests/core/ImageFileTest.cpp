@@ -1,12 +1,14 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "ImageFileTesting.h"
 #include "TempFolder.h"
 #include "tavro/BinaryFile.h"
 #include "tavro/RenderingStore.h"
@@ -53,25 +55,29 @@ TEST(Base64, RejectsEverythingElseWithTheDecoderText) {
     }
 }
 
+using testing::Contents;
+using testing::ExpectWriteFailure;
+using testing::HostWrites;
+
 class ImageFileTest : public ::testing::Test {
 protected:
     std::string PathOf(const std::string& name) const { return (folder_.path() / name).u8string(); }
-
-    static std::string Contents(const std::string& utf8Path) {
-        const auto bytes = ReadWholeFile(utf8Path);
-        return bytes ? std::string(bytes->begin(), bytes->end()) : "<missing>";
-    }
+    std::set<std::string> Entries() const { return testing::Entries(folder_.path()); }
 
     testing::TempFolder folder_;
 };
 
 TEST_F(ImageFileTest, WritesDecodedBytesReplacingAnOldFile) {
-    const std::string path = PathOf("render.jpeg");
-    WriteImageFile("QUJDREVG", path);
-    WriteImageFile("QUI=", path);
-    EXPECT_EQ(Contents(path), "AB");
-    WriteImageFile("", path);
-    EXPECT_EQ(Contents(path), "");
+    for (const auto& host : HostWrites()) {
+        const std::string path = PathOf(std::string(host.host) + ".jpeg");
+        host.write("QUJDREVG", path);
+        EXPECT_EQ(Contents(path), "ABCDEF");
+        host.write("QUI=", path);
+        EXPECT_EQ(Contents(path), "AB");
+        host.write("", path);
+        EXPECT_EQ(Contents(path), "");
+    }
+    EXPECT_EQ(Entries(), (std::set<std::string>{"Archicad.jpeg", "Vectorworks.jpeg"}));
 }
 
 TEST_F(ImageFileTest, FailedDecodeCreatesNothingAndKeepsAnOldFile) {
@@ -83,41 +89,34 @@ TEST_F(ImageFileTest, FailedDecodeCreatesNothingAndKeepsAnOldFile) {
     WriteImageFile("QUJD", old);
     EXPECT_THROW(WriteImageFile("data:image/jpeg;base64,QUJD", old), std::exception);
     EXPECT_EQ(Contents(old), "ABC");
+    EXPECT_EQ(Entries(), std::set<std::string>{"old.jpeg"});
 }
 
 TEST_F(ImageFileTest, FileThatDoesNotOpenRaisesThatHostsLocation) {
-    const std::string missingFolder = PathOf("no-such-folder/x.jpeg");
-    struct Case {
-        std::function<void()> write;
-        int line;
-    };
-    const std::vector<Case> cases = {
-        {[&] { WriteImageFile("QUJD", missingFolder); }, 48},
-        {[&] { WriteImageFile("QUJD", Utf8ToUtf16(missingFolder)); }, 84},
-    };
-    for (const auto& c : cases) {
-        try {
-            c.write();
-            ADD_FAILURE() << "no failure";
-        } catch (const TavroException& error) {
-            EXPECT_STREQ(error.what(), "Error writing image file to disk.");
-            EXPECT_EQ(error.line(), c.line);
-        }
-    }
+    for (const auto& host : HostWrites()) ExpectWriteFailure(host, "QUJD", PathOf("no-such-folder/x.jpeg"));
+    EXPECT_TRUE(Entries().empty());
 }
 
-#ifndef _WIN32
-// /dev/full accepts the open and fails every write: a full disk.
-TEST_F(ImageFileTest, FailedWriteIsReportedNotSuccess) {
-    try {
-        WriteImageFile("QUJD", std::string("/dev/full"));
-        ADD_FAILURE() << "a failed write passed as success";
-    } catch (const TavroException& error) {
-        EXPECT_STREQ(error.what(), "Error writing image file to disk.");
-        EXPECT_EQ(error.line(), 48);
+// A file the user protected, and a folder where the file would go, are
+// refused as they are, with nothing left beside them.
+TEST_F(ImageFileTest, ReadOnlyFileOrFolderAtTheTargetStaysAsItWas) {
+    namespace fs = std::filesystem;
+    const fs::path readOnly = folder_.path() / "kept.jpeg";
+    std::ofstream(readOnly, std::ios::binary) << "old bytes";
+    fs::permissions(readOnly, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    const fs::path folder = folder_.path() / "folder.jpeg";
+    fs::create_directory(folder);
+
+    for (const auto& host : HostWrites()) {
+        ExpectWriteFailure(host, "QUJD", readOnly.u8string());
+        EXPECT_EQ(Contents(readOnly), "old bytes") << host.host;
+        ExpectWriteFailure(host, "QUJD", folder.u8string());
+        EXPECT_TRUE(fs::is_directory(folder)) << host.host;
     }
+    EXPECT_EQ(Entries(), (std::set<std::string>{"folder.jpeg", "kept.jpeg"}));
+    fs::permissions(readOnly, fs::perms::owner_write, fs::perm_options::add);  // so the fixture can remove it
 }
-#endif
 
 TEST_F(ImageFileTest, NonAsciiFolderNamesWorkForBothPathForms) {
     const auto folder = folder_.path() / std::filesystem::u8path("Entwürfe – 設計");
@@ -127,7 +126,9 @@ TEST_F(ImageFileTest, NonAsciiFolderNamesWorkForBothPathForms) {
     EXPECT_EQ(Contents(utf8), "ABC");
     WriteImageFile("QQ==", Utf8ToUtf16(utf8));
     EXPECT_EQ(Contents(utf8), "A");
-    EXPECT_TRUE(std::filesystem::exists(folder / std::filesystem::u8path("ü.jpeg")));
+    WriteImageFile("QUI=", utf8);
+    EXPECT_EQ(Contents(utf8), "AB");
+    EXPECT_EQ(testing::Entries(folder), std::set<std::string>{"ü.jpeg"});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "TempFolder.h"
 #include "tavro/RenderingStore.h"
+#include "tavro/Utf.h"
 
 namespace tavro {
 namespace {
@@ -27,58 +28,165 @@ void SetTimeZone(const char* zone) {
 #endif
 }
 
-TEST(Timestamp, LocalTimeWithLeadingZeros) {
-    // 2024-05-03 09:05:03 UTC
-    const auto moment = std::chrono::system_clock::from_time_t(1714727103) + std::chrono::milliseconds(999);
+TEST(Timestamp, LocalTimeOnA24HourClockWithLeadingZeros) {
     SetTimeZone("UTC0");
-    EXPECT_EQ(MakeTimestamp(moment), "2024-05-03 09-05-03");
+    struct Case {
+        std::time_t utcSeconds;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {1714727103, "2024-05-03 09-05-03"},  // morning
+        {1714745109, "2024-05-03 14-05-09"},  // afternoon: a 12-hour clock says 02
+        {1714694400, "2024-05-03 00-00-00"},  // midnight: a 12-hour clock says 12
+        {1714780799, "2024-05-03 23-59-59"},
+    };
+    for (const auto& c : cases) {
+        // Parts of a second are dropped, never rounded up.
+        const auto moment = std::chrono::system_clock::from_time_t(c.utcSeconds) + std::chrono::milliseconds(999);
+        EXPECT_EQ(MakeTimestamp(moment), c.expected) << c.utcSeconds;
+    }
     SetTimeZone("XYZ-2");  // two hours east of UTC
-    EXPECT_EQ(MakeTimestamp(moment), "2024-05-03 11-05-03");
+    EXPECT_EQ(MakeTimestamp(std::chrono::system_clock::from_time_t(1714727103)), "2024-05-03 11-05-03");
     SetTimeZone("UTC0");
     EXPECT_EQ(MakeTimestamp().size(), 19u);
 }
 
-TEST(RenderingFileName, CutsDirectSavesToWholeCharactersOfAtMost100Bytes) {
+TEST(RenderingFileName, CutsByWholeCharactersForEachKindOfSave) {
     const std::string ts = "2024-05-03 14-05-09";
     const std::string name150(150, 'n');
+    const std::string name300(300, 'n');
+    // Save-as: 255 bytes in all leave 255 - 19 - 3 - 5 = 228 for the name.
+    constexpr std::size_t kSaveAsName = 228;
     struct Case {
         std::string name;
-        bool cut;
+        NameCut cut;
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"Kitchen view", true, "2024-05-03 14-05-09 - Kitchen view.jpeg"},
-        {name150, true, ts + " - " + std::string(100, 'n') + ".jpeg"},   // 127 bytes
-        {name150, false, ts + " - " + name150 + ".jpeg"},                 // save-as keeps all
+        {"Kitchen view", NameCut::kDirectSave, "2024-05-03 14-05-09 - Kitchen view.jpeg"},
+        {"Kitchen view", NameCut::kSaveAsDefault, "2024-05-03 14-05-09 - Kitchen view.jpeg"},
+        // Direct save: at most 100 bytes of the name.
+        {name150, NameCut::kDirectSave, ts + " - " + std::string(100, 'n') + ".jpeg"},  // 127 bytes
         // "ü" is two bytes; at bytes 100-101 it would be split, so it goes whole.
-        {std::string(99, 'a') + "\xC3\xBC" + "zz", true, ts + " - " + std::string(99, 'a') + ".jpeg"},
-        {std::string(98, 'a') + "\xC3\xBC" + "zz", true, ts + " - " + std::string(98, 'a') + "\xC3\xBC.jpeg"},
+        {std::string(99, 'a') + "\xC3\xBC" + "zz", NameCut::kDirectSave, ts + " - " + std::string(99, 'a') + ".jpeg"},
+        {std::string(98, 'a') + "\xC3\xBC" + "zz", NameCut::kDirectSave,
+         ts + " - " + std::string(98, 'a') + "\xC3\xBC.jpeg"},
         // A four-byte character across the cut.
-        {std::string(97, 'a') + "\xF0\x9F\x8F\xA0", true, ts + " - " + std::string(97, 'a') + ".jpeg"},
+        {std::string(97, 'a') + "\xF0\x9F\x8F\xA0", NameCut::kDirectSave, ts + " - " + std::string(97, 'a') + ".jpeg"},
+        // Stray continuation bytes are no character to keep whole: the cut
+        // stays at the limit and each byte becomes "_".
+        {"a" + std::string(150, '\x80'), NameCut::kDirectSave, ts + " - a" + std::string(99, '_') + ".jpeg"},
+        // The first 100 bytes of the page's name, even where replacing shortens them.
+        {"\xE2\x80\xAE" + name150, NameCut::kDirectSave, ts + " - _" + std::string(97, 'n') + ".jpeg"},
+        // Save-as: the whole name when it fits, else the whole component is 255 bytes.
+        {name150, NameCut::kSaveAsDefault, ts + " - " + name150 + ".jpeg"},
+        {name300, NameCut::kSaveAsDefault, ts + " - " + std::string(kSaveAsName, 'n') + ".jpeg"},
+        {std::string(kSaveAsName, 'n'), NameCut::kSaveAsDefault, ts + " - " + std::string(kSaveAsName, 'n') + ".jpeg"},
+        {std::string(kSaveAsName - 1, 'a') + "\xE8\xA8\xAD", NameCut::kSaveAsDefault,
+         ts + " - " + std::string(kSaveAsName - 1, 'a') + ".jpeg"},
+        {std::string(kSaveAsName - 3, 'a') + "\xE8\xA8\xAD" + "b", NameCut::kSaveAsDefault,
+         ts + " - " + std::string(kSaveAsName - 3, 'a') + "\xE8\xA8\xAD.jpeg"},
     };
-    for (const auto& c : cases) EXPECT_EQ(MakeRenderingFileName(ts, c.name, c.cut), c.expected) << c.name;
-    EXPECT_EQ(MakeRenderingFileName(ts, name150, true).size(), 127u);
+    for (const auto& c : cases) {
+        const std::string fileName = MakeRenderingFileName(ts, c.name, c.cut);
+        EXPECT_EQ(fileName, c.expected) << c.name;
+        EXPECT_LE(fileName.size(), c.cut == NameCut::kDirectSave ? 127u : 255u) << c.name;
+    }
+    EXPECT_EQ(MakeRenderingFileName(ts, name300, NameCut::kSaveAsDefault).size(), 255u);
 }
 
-TEST(RenderingFileName, NameStaysOneComponentInsideTheFolder) {
+// Every row holds for both kinds of save, and the file lands in the folder.
+TEST(RenderingFileName, NameStaysOneVisibleComponentInsideTheFolder) {
     const std::string ts = "2024-05-03 14-05-09";
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"../../outside", ts + " - .._.._outside.jpeg"},
-        {"..\\..\\outside", ts + " - .._.._outside.jpeg"},
-        {"a/b", ts + " - a_b.jpeg"},
-        {"C:x<y>z:\"q\"|?*", ts + " - C_x_y_z__q____.jpeg"},
-        {std::string("tab\there\nnul") + '\0' + "x", ts + " - tab_here_nul_x.jpeg"},
+        // Separators and parent references.
+        {"../../outside", ".._.._outside"},
+        {"..\\..\\outside", ".._.._outside"},
+        {"a/b", "a_b"},
+        // Characters Windows refuses.
+        {"C:x<y>z:\"q\"|?*", "C_x_y_z__q____"},
+        // C0 controls, an embedded NUL and DEL.
+        {std::string("tab\there\nnul") + '\0' + "x\x7F", "tab_here_nul_x_"},
+        // C1 controls U+0080..U+009F.
+        {"a\xC2\x80" "b\xC2\x85" "c\xC2\x9F", "a_b_c_"},
+        // Bidirectional marks and controls: "x<RLO>gpj.exe" would show as "xexe.jpg".
+        {"x\xE2\x80\xAEgpj.exe", "x_gpj.exe"},
+        {"\xE2\x80\x8E\xE2\x80\x8F", "__"},                          // U+200E, U+200F
+        {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "____"},  // U+202A..U+202D
+        {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "____"},  // U+2066..U+2069
+        {"\xD8\x9C", "_"},                                           // U+061C, the Arabic letter mark
+        // Their neighbours and other valid text stay as they are.
+        {"\xC2\xA0\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA", "\xC2\xA0\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
+        {"Entw\xC3\xBC" "rfe \xE8\xA8\xAD\xE8\xA8\x88 \xF0\x9F\x8F\xA0", "Entw\xC3\xBC" "rfe \xE8\xA8\xAD\xE8\xA8\x88 \xF0\x9F\x8F\xA0"},
+        {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},  // a genuine U+FFFD
+        // Each byte outside well-formed UTF-8 becomes one "_".
+        {"a\x80" "b", "a_b"},            // stray continuation byte
+        {"\xC0\xAF", "__"},              // overlong "/"
+        {"\xE0\x80\xAF", "___"},         // overlong "/" in three bytes
+        {"\xED\xA0\x80", "___"},         // surrogate
+        {"\xF5\x80\x80\x80", "____"},    // beyond U+10FFFF
+        {"\xFF", "_"},
+        {"ab\xE2\x80", "ab__"},          // a sequence cut short at the end
     };
     testing::TempFolder folder;
-    for (const auto& [name, expected] : cases) {
-        for (const bool cut : {true, false}) {
+    for (const auto& [name, component] : cases) {
+        for (const NameCut cut : {NameCut::kDirectSave, NameCut::kSaveAsDefault}) {
             const std::string fileName = MakeRenderingFileName(ts, name, cut);
-            EXPECT_EQ(fileName, expected);
+            EXPECT_EQ(fileName, ts + " - " + component + ".jpeg");
+            EXPECT_TRUE(IsValidUtf8(fileName)) << fileName;
             const fs::path file = folder.path() / fs::u8path(fileName);
             EXPECT_EQ(file.parent_path(), folder.path());
             WriteImageFile("QUJD", file.u8string());
             EXPECT_TRUE(fs::exists(file)) << fileName;
         }
+    }
+}
+
+// --- Page folder paths ----------------------------------------------------------
+
+// The one place that says which build the tests run on.
+#ifdef _WIN32
+constexpr bool kWindowsBuild = true;
+#else
+constexpr bool kWindowsBuild = false;
+#endif
+
+TEST(PageFolderPath, OnlyFullPathsCount) {
+    struct Case {
+        std::string path;
+        bool windows;  // IsWindowsAbsolutePath, and IsAbsolutePagePath on the Windows build
+        bool posix;    // IsAbsolutePagePath on the POSIX build
+    };
+    const std::vector<Case> cases = {
+        // Drive letter, colon and either separator.
+        {"C:/Renderings", true, true},
+        {"c:\\Renderings", true, true},
+        {"Z:/", true, true},
+        {"C:\\", true, true},
+        // UNC: two leading separators of either kind.
+        {"\\\\server\\share", true, true},
+        {"//server/share", true, true},
+        {"\\/server", true, true},
+        // A lone leading separator: rooted on POSIX, relative to the drive on Windows.
+        {"/home/a/Renderings", false, true},
+        {"/", false, true},
+        {"\\Renderings", false, false},
+        // Relative forms.
+        {"", false, false},
+        {".", false, false},
+        {"..", false, false},
+        {"relative/dir", false, false},
+        {"C:relative", false, false},
+        {"C:", false, false},
+        {" C:/x", false, false},
+        {"1:/x", false, false},
+        {"CD:/x", false, false},
+        {"@:/x", false, false},
+        {"\xC3\xA4:/x", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsWindowsAbsolutePath(c.path), c.windows) << c.path;
+        EXPECT_EQ(IsAbsolutePagePath(c.path), kWindowsBuild ? c.windows : c.posix) << c.path;
     }
 }
 
@@ -104,6 +212,7 @@ public:
 
     std::optional<fs::path> FolderFromPath(const std::string& fullPath) override {
         ++fromPathCalls;
+        lastPath = fullPath;
         if (failFromPath) return std::nullopt;
         return fs::u8path(fullPath);
     }
@@ -124,6 +233,7 @@ public:
     std::set<std::string> failCreate;  // folder names whose creation fails
     std::vector<fs::path> created;
     int fromPathCalls = 0;
+    std::string lastPath;
 };
 
 class FakeVectorworksFolders : public FakeFolders<VectorworksStoreFolderHost<fs::path>> {
@@ -212,10 +322,8 @@ TEST_F(StoreFolderTest, ArchicadFailuresKeepFoldersCreatedBefore) {
     EXPECT_FALSE(fs::exists(base_.path() / "Tavro" / "cache" / "renderings"));
 }
 
-TEST_F(StoreFolderTest, FolderExistsAsksTheHostOnlyForNonEmptyPaths) {
+TEST_F(StoreFolderTest, FolderExistsFollowsTheHostsAnswer) {
     FakeVectorworksFolders host(base_.path());
-    EXPECT_FALSE(FolderExists(host, ""));
-    EXPECT_EQ(host.fromPathCalls, 0);
     EXPECT_TRUE(FolderExists(host, base_.path().u8string()));
     EXPECT_FALSE(FolderExists(host, (base_.path() / "missing").u8string()));
     host.failFromPath = true;
@@ -223,6 +331,43 @@ TEST_F(StoreFolderTest, FolderExistsAsksTheHostOnlyForNonEmptyPaths) {
     host.failFromPath = false;
     host.existsCode = 9;  // a failed query counts as absent
     EXPECT_FALSE(FolderExists(host, base_.path().u8string()));
+}
+
+// Texts that name no folder of the user's never reach the host, even where
+// the host would find one: "." and ".." exist in its working folder, and the
+// fake, like a C-string host, reads a path only up to its NUL.
+TEST_F(StoreFolderTest, TextsThatAreNotFullPathsNameNoFolder) {
+    const std::string existing = base_.path().u8string();
+    const std::vector<std::string> texts = {
+        "", ".", "..", "relative/dir", "C:relative",
+        existing + std::string(1, '\0') + "zzz",
+        std::string(1, '\0') + existing,
+    };
+    const fs::path defaultFolder = base_.path() / "Tavro" / "cache" / "renderings";
+    for (const auto& text : texts) {
+        FakeVectorworksFolders vectorworks(base_.path());
+        FakeArchicadFolders archicad(base_.path());
+        EXPECT_FALSE(FolderExists(vectorworks, text)) << text;
+        EXPECT_FALSE(ExistingFolder(archicad, text)) << text;
+        const auto vw = ResolveRenderingsFolder(vectorworks, text);
+        const auto ac = ResolveRenderingsFolder(archicad, text);
+        EXPECT_EQ(vw.folder, defaultFolder);
+        EXPECT_TRUE(vw.usedDefault);
+        EXPECT_EQ(ac.folder, defaultFolder);
+        EXPECT_TRUE(ac.usedDefault);
+        EXPECT_EQ(vectorworks.fromPathCalls + archicad.fromPathCalls, 0) << text;
+    }
+}
+
+TEST_F(StoreFolderTest, FullPathsReachTheHostUnchanged) {
+    std::vector<std::string> paths = {"C:/Renderings", "c:\\A/b\\", "\\\\server\\share", "//server/share/"};
+    if (!kWindowsBuild) paths.push_back("/home/a/Renderings");
+    for (const auto& path : paths) {
+        FakeArchicadFolders host(base_.path());
+        EXPECT_FALSE(FolderExists(host, path));  // on no drive of this test
+        EXPECT_EQ(host.fromPathCalls, 1) << path;
+        EXPECT_EQ(host.lastPath, path);
+    }
 }
 
 TEST_F(StoreFolderTest, ResolveUsesAnExistingFolderElseTheCreatedDefault) {

@@ -2,7 +2,9 @@
 // the page itself holds (its events, localStorage, sessionStorage), reported
 // in its "hostsim:done" message, against the files on the simulated drive.
 
+#include <algorithm>
 #include <csignal>
+#include <fstream>
 #include <thread>
 
 #include <sys/wait.h>
@@ -96,7 +98,12 @@ TEST_P(EveryHost, PreviewEventHoldsTheExportedPngBytes) {
     EXPECT_EQ(image["uint8Equal"], true);
     std::vector<nlohmann::json> exports = run.Log("viewExport");
     ASSERT_EQ(exports.size(), 1u);
-    std::vector<unsigned char> png = ReadBytes(exports[0]["path"].get<std::string>());
+    // The host names the export's file in Windows form.
+    const std::string path = exports[0]["path"].get<std::string>();
+    ASSERT_THAT(path, ::testing::StartsWith("C:\\Users\\designer\\AppData\\Roaming\\"));
+    std::string relative = path.substr(3);
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    std::vector<unsigned char> png = ReadBytes(run.root / relative);
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(Hex({png.begin(), png.begin() + 8}), "89504e470d0a1a0a");
     EXPECT_EQ(image["hex"], Hex(png));
@@ -137,8 +144,32 @@ TEST_P(EveryHost, RenderDirectoryHoldsTheChosenFolderExactly) {
         SimulatorRun run = workspace_.Run(
             GetParam(), {"--page-dir", workspace_.ProbePage(steps).string(), "--dialogs", dialogs.string()});
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_EQ(run.done["localStorage"]["renderDirectory"], run.root.string() + c.underRoot);
+        // The host's Windows form, its backslashes turned into "/" by the plug-in.
+        EXPECT_EQ(run.done["localStorage"]["renderDirectory"], std::string("C:") + c.underRoot);
     }
+}
+
+// Without a usable folder the page is told the default one, exactly as it
+// would be on Windows; the rendering is in it, and nothing is off the drive.
+TEST_P(EveryHost, RenderDirectoryOfTheDefaultFolderIsItsWindowsForm) {
+    nlohmann::json steps = nlohmann::json::array(
+        {{{"call", "saveRenderedImage"}, {"args", {"QUJD", "relative/dir", "x"}}, {"await", "renderDirectory"}}});
+    SimulatorRun run = workspace_.Run(GetParam(), {"--page-dir", workspace_.ProbePage(steps).string()});
+
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string base = Vectorworks() ? "Users/designer/AppData/Roaming/Nemetschek/Vectorworks/2025"
+                                           : "Users/designer/AppData/Roaming/GRAPHISOFT/Archicad 28";
+    EXPECT_EQ(run.done["localStorage"]["renderDirectory"], "C:/" + base + "/Tavro/cache/renderings");
+    const std::filesystem::path folder = run.root / base / "Tavro/cache/renderings";
+    ASSERT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+    const auto written = run.Log("fileWritten");
+    ASSERT_FALSE(written.empty());
+    for (const auto& file : written) {
+        EXPECT_FALSE(file.contains("outsideDrive")) << file;
+        EXPECT_THAT(file["path"].get<std::string>(), ::testing::StartsWith("C:/Users/designer/AppData/")) << file;
+    }
+    EXPECT_THAT(run.output, ::testing::Not(HasSubstr("outside the simulated drive")));
 }
 
 TEST_P(EveryHost, SessionStorageHoldsTheThreeRegistrationValues) {
@@ -150,13 +181,8 @@ TEST_P(EveryHost, SessionStorageHoldsTheThreeRegistrationValues) {
     ASSERT_EQ(stored.size(), 3u) << stored;
     EXPECT_EQ(stored["ParentAppVersion"], Vectorworks() ? "VW 2025" : "Archicad 28");
     EXPECT_EQ(stored["ParentAppOS"], "Windows");
-    // Vectorworks reads the client version from its palette name; Archicad
-    // from an optional resource, so only its presence is certain there.
-    if (Vectorworks()) {
-        EXPECT_EQ(stored["TavroPluginClientVersion"], "2.0.0.2");
-    } else {
-        EXPECT_TRUE(stored["TavroPluginClientVersion"].is_string());
-    }
+    // The project version: from the palette name in Vectorworks, from DATA 100 in Archicad.
+    EXPECT_EQ(stored["TavroPluginClientVersion"], "2.0.0.2");
 }
 
 TEST_P(EveryHost, BadBase64SaveReportsTheExactTextAndWritesNoFile) {
@@ -185,7 +211,7 @@ TEST_P(EveryHost, SavedRenderingsLandWithTheirNamesAndBytes) {
     const std::string base64 = "/9j/4AAQSkZJRgABAQ==";  // the first bytes of a JPEG
     const std::vector<unsigned char> bytes = {0xff, 0xd8, 0xff, 0xe0, 0x00, 0x10, 0x4a,
                                               0x46, 0x49, 0x46, 0x00, 0x01, 0x01};
-    const std::string folder = (workspace_.Root() / "Out").string();
+    const std::string folder = "C:\\Out";
     nlohmann::json steps =
         nlohmann::json::array({{{"call", "saveRenderedImage"}, {"args", {base64, folder, "Kitchen at dusk"}}},
                                {{"call", "saveRenderingAs"}, {"args", {base64, folder, "Kitchen at dusk"}}},
@@ -248,6 +274,40 @@ TEST(Simulator, FailedSessionsSayWhyAndLeaveNoBrowser) {
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_THAT(run.output, HasSubstr(c.says));
         EXPECT_THAT(workspace.LeftProfiles(), IsEmpty());
+    }
+}
+
+// A dialogs file that cannot be used is a usage error found before anything
+// starts: exit 64 and a message naming the file and the place in it.
+TEST(Simulator, BadDialogsFilesAreUsageErrors) {
+    struct Case {
+        const char* what;
+        const char* content;  // null: no such file
+        std::string says;     // after the file's name
+    };
+    const Case cases[] = {
+        {"missing file", nullptr, ": cannot read the dialogs file"},
+        {"malformed JSON", R"({"folder": [)", ": not valid JSON at byte 13"},
+        {"wrongly shaped", R"(["C:/Renderings"])", ": the dialogs file holds one JSON object"},
+        {"unknown kind", R"({"print": []})", ": unknown dialog kind \"print\" (save, folder, open)"},
+        {"bad entry", R"({"save": [{"cancel": true}, {"confirm": true}]})", ": save[1]: confirm takes one path text"},
+        {"relative place", R"({"folder": [{"confirm": "relative/dir"}]})",
+         ": folder[0]: confirm names places under C:/ or C:\\ (the simulated drive), not \"relative/dir\""},
+        {"native place", R"({"open": [{"confirm": ["C:/R/a.jpeg", "/etc/passwd"]}]})",
+         ": open[0]: confirm names places under C:/ or C:\\ (the simulated drive), not \"/etc/passwd\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Workspace workspace;
+        const std::filesystem::path file = workspace.Folder() / "dialogs.json";
+        if (c.content != nullptr) std::ofstream(file) << c.content;
+        SimulatorRun run = workspace.Run("archicad", {"--page-dir", workspace.Page("<p>never</p>").string(),
+                                                      "--dialogs", file.string()});
+        EXPECT_EQ(run.exitCode, 64);
+        EXPECT_THAT(run.output, HasSubstr("tavro-hostsim: " + file.string() + c.says + "\n"));
+        EXPECT_THAT(run.output, ::testing::Not(HasSubstr("simulated drive C: is")));
+        EXPECT_THAT(workspace.LeftProfiles(), IsEmpty());
+        EXPECT_FALSE(std::filesystem::exists(workspace.Folder() / "relative")) << "nothing was written";
     }
 }
 

@@ -30,6 +30,7 @@ Workspace::Workspace() {
     std::random_device random;
     folder_ = std::filesystem::temp_directory_path() / ("tavro-e2e-" + std::to_string(random()));
     std::filesystem::create_directories(folder_ / "tmp");
+    std::filesystem::create_directories(WorkingFolder());
     std::filesystem::create_directories(HomeFolder());
     std::filesystem::create_directories(Root());
 }
@@ -77,6 +78,7 @@ int Workspace::Start(const std::string& mode, std::vector<std::string> arguments
     const std::string output = (folder_ / "output.txt").string();
     const std::string tmp = (folder_ / "tmp").string();
     const std::string home = HomeFolder().string();
+    const std::string cwd = WorkingFolder().string();
     const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
@@ -87,6 +89,8 @@ int Workspace::Start(const std::string& mode, std::vector<std::string> arguments
         int file = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(file, STDOUT_FILENO);
         dup2(file, STDERR_FILENO);
+        // A working folder of the run's own shows a file written relative to it.
+        if (chdir(cwd.c_str()) != 0) _exit(127);
         setenv("TMPDIR", tmp.c_str(), 1);
         // A home of the run's own, so that what Chromium writes there shows.
         setenv("HOME", home.c_str(), 1);

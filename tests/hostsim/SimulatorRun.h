@@ -35,6 +35,8 @@ public:
     std::filesystem::path Root() const { return folder_ / "drive"; }
     // $HOME of the runs.
     std::filesystem::path HomeFolder() const { return folder_ / "home"; }
+    // The working folder of the runs.
+    std::filesystem::path WorkingFolder() const { return folder_ / "cwd"; }
     // A page folder with the probe page and its steps.
     std::filesystem::path ProbePage(const nlohmann::json& steps);
     // A page folder with one index.html of this content.

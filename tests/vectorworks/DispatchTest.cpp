@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "TurkishLocale.h"
 #include "VectorworksHostFixture.h"
 
 namespace vwtest {
@@ -47,15 +48,26 @@ struct NameCase {
     Reached reached;
 };
 
-class DispatchByNameTest : public VectorworksHostTest, public ::testing::WithParamInterface<NameCase> {};
+std::string RowName(const std::string& text, size_t index) {
+    std::string name;
+    for (const char c : text) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name + "_" + std::to_string(index);
+}
 
-TEST_P(DispatchByNameTest, MatchesTheTextAfterTheFirstDotIgnoringCase) {
+class DispatchByNameTest : public VectorworksHostTest, public ::testing::WithParamInterface<NameCase> {
+protected:
+    void ExpectReached(const NameCase& row);
+};
+
+TEST_P(DispatchByNameTest, MatchesTheTextAfterTheFirstDotIgnoringCase) { ExpectReached(GetParam()); }
+
+void DispatchByNameTest::ExpectReached(const NameCase& row) {
     auto& host = OpenPage();
     // An address first, so a call that wrongly reached the browser handler
     // would show as an opened address, not only as a script.
-    host.CallFunction(GetParam().name, {json("https://tavro.ai"), json("y"), json("z")});
+    host.CallFunction(row.name, {json("https://tavro.ai"), json("y"), json("z")});
     const auto& scripts = host.GetRecords().scripts;
-    switch (GetParam().reached) {
+    switch (row.reached) {
         case Reached::kNothing:
             EXPECT_THAT(scripts, IsEmpty());
             EXPECT_THAT(host.GetRecords().viewExports, IsEmpty());
@@ -92,12 +104,35 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"tavroIntegrator.getPreviewImages", Reached::kNothing},
         NameCase{"tavroIntegrator.getPreview", Reached::kNothing},
         NameCase{"tavroIntegrator.", Reached::kNothing},
-        NameCase{"tavroIntegrator.updatePlantAssociations", Reached::kNothing}),
-    [](const auto& info) {
-        std::string name;
-        for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name + "_" + std::to_string(info.index);
-    });
+        NameCase{"tavroIntegrator.updatePlantAssociations", Reached::kNothing},
+        // only ASCII letters fold: a letter that a Unicode fold would make
+        // "i" or "s" is another name
+        NameCase{"tavroIntegrator.getPrev\u0130ewImage", Reached::kNothing},   // İ, dotted capital I
+        NameCase{"tavroIntegrator.getPrev\u0131ewImage", Reached::kNothing},   // ı, dotless small i
+        NameCase{"tavroIntegrator.\u017FaveRenderedImage", Reached::kNothing}),  // ſ, long s
+    [](const auto& info) { return RowName(info.param.name, info.index); });
+
+// In a Turkish locale the C library's tolower does not make "I" an "i" (its
+// small letter is "ı"): the names must match as they do everywhere else, and
+// the Turkish letters still must not.
+class TurkishLocaleDispatchTest : public DispatchByNameTest {};
+
+TEST_P(TurkishLocaleDispatchTest, FoldsOnlyAsciiLetters) {
+    TurkishLocale locale(BaseFolder().parent_path() / "locale");
+    if (!locale.Unavailable().empty()) GTEST_SKIP() << locale.Unavailable();
+    ExpectReached(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TurkishLocaleDispatchTest,
+    ::testing::Values(NameCase{"tavroIntegrator.GETPREVIEWIMAGE", Reached::kPreview},
+                      NameCase{"tavroIntegrator.GetPreviewImage", Reached::kPreview},
+                      NameCase{"x.REGISTERAPPREQUEST", Reached::kRegistration},
+                      NameCase{"tavroIntegrator.getPrev\u0130ewImage", Reached::kNothing},
+                      NameCase{"tavroIntegrator.getPrev\u0131ewImage", Reached::kNothing},
+                      NameCase{"tavroIntegrator.GETPREV\u0131EWIMAGE", Reached::kNothing},
+                      NameCase{"tavroIntegrator.\u017FaveRenderedImage", Reached::kNothing}),
+    [](const auto& info) { return RowName(info.param.name, info.index); });
 
 TEST_F(DispatchTest, CallBeforeFunctionsAreDefinedDoesItsWorkButSendsNothing) {
     auto& host = Host();

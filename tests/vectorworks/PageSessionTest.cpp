@@ -20,7 +20,7 @@ TEST_F(PageSessionTest, PageHoldsWhatTheSessionSent) {
     Call("registerAppRequest");
     Call("getPreviewImage");
     Call("saveRenderedImage", {json("QUJD"), json(""), json("it's \"quoted\"")});
-    dialogs_.Push(vwsim::DialogAnswer::Confirm("D:\\Work\\O'Brien"));
+    dialogs_.Push(vwsim::DialogAnswer::Confirm("C:\\Work\\O'Brien"));
     Call("setRenderingsFolder", {json("")});
     Call("openUrlExternalBrowser", {json("file:///x")});
 
@@ -30,7 +30,7 @@ TEST_F(PageSessionTest, PageHoldsWhatTheSessionSent) {
     EXPECT_EQ(page.sessionStorage,
               json({{"ParentAppVersion", "VW 2025"}, {"ParentAppOS", "Windows"}, {"TavroPluginClientVersion", "2.0.0.2"}}));
     // The later folder choice overwrote the default folder the save reported.
-    EXPECT_EQ(page.localStorage, json({{"renderDirectory", "D:/Work/O'Brien"}}));
+    EXPECT_EQ(page.localStorage, json({{"renderDirectory", PageText(OnDrive("Work/O'Brien"))}}));
 
     ASSERT_THAT(page.events, SizeIs(2));
     const auto png = vwsim::MakeViewImagePng();

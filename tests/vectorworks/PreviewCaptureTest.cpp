@@ -9,6 +9,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
+using ::testing::StartsWith;
 
 class PreviewCaptureTest : public VectorworksHostTest {
 protected:
@@ -41,19 +42,16 @@ TEST_F(PreviewCaptureTest, SendsEveryByteOfTheExportedPng) {
 
     ASSERT_THAT(host.GetRecords().viewExports, SizeIs(1));
     const auto& exported = host.GetRecords().viewExports[0];
-    EXPECT_EQ(fs::u8path(exported.targetPath), PreviewFile());
+    EXPECT_EQ(exported.targetPath, HostText(PreviewFile()));
     EXPECT_THAT(exported.options.fReserved, ElementsAre(0, 0, 0, 0, 0, 0, 0, 0));
     EXPECT_THAT(exported.options.fFlags, ElementsAre(true, false, false));
 }
 
-TEST_F(PreviewCaptureTest, ByteValuesAndEmptyFile) {
+TEST_F(PreviewCaptureTest, ByteValues) {
     OpenPage();
     ExportWrites({0, 255, 10});
     Call("getPreviewImage");
-    ExportWrites({});
-    Call("getPreviewImage");
-    EXPECT_THAT(Scripts(), ElementsAre(R"(window.dispatchWebViewEvent({"action":"BaseImageChanged","payload":{"image":[0,255,10]}});)",
-                                       R"(window.dispatchWebViewEvent({"action":"BaseImageChanged","payload":{"image":[]}});)"));
+    EXPECT_THAT(Scripts(), ElementsAre(R"(window.dispatchWebViewEvent({"action":"BaseImageChanged","payload":{"image":[0,255,10]}});)"));
 }
 
 TEST_F(PreviewCaptureTest, GateSaysNoMeansNothingAtAll) {
@@ -65,21 +63,62 @@ TEST_F(PreviewCaptureTest, GateSaysNoMeansNothingAtAll) {
     EXPECT_FALSE(fs::exists(BaseFolder() / "Tavro"));
 }
 
-TEST_F(PreviewCaptureTest, ExportThatWritesNothingSendsTheEarlierImage) {
+// The host said done: an earlier capture's file cannot be told from a new one.
+TEST_F(PreviewCaptureTest, ExportDoneWithoutWritingSendsTheEarlierImage) {
     auto& host = OpenPage();
     ExportWrites({1, 2, 3});
     Call("getPreviewImage");
-    host.SetViewExporter([](const fs::path&) { return 7; });
+    host.BreakViewExport(0, vwsim::ExportLeaves::kTargetAsItWas);
     Call("getPreviewImage");
     EXPECT_THAT(Scripts(), ElementsAre(ImageEventScript({1, 2, 3}), ImageEventScript({1, 2, 3})));
 }
+
+// A broken export never passes for the current view, whatever it leaves.
+struct ExportCase {
+    const char* name;
+    Sint32 code;
+    vwsim::ExportLeaves leaves;
+    bool earlierCapture;  // a good preview file is on disk from a capture before
+    const char* errorText;
+};
+
+class BrokenExportTest : public PreviewCaptureTest, public ::testing::WithParamInterface<ExportCase> {};
+
+TEST_P(BrokenExportTest, SendsOneDomainErrorAndNoImage) {
+    auto& host = OpenPage();
+    if (GetParam().earlierCapture) {
+        Call("getPreviewImage");
+        ASSERT_THAT(Scripts(), ElementsAre(StartsWith(R"(window.dispatchWebViewEvent({"action":"BaseImageChanged")")));
+        host.ClearRecords();
+    }
+    host.BreakViewExport(GetParam().code, GetParam().leaves);
+    Call("getPreviewImage");
+    EXPECT_THAT(Scripts(), ElementsAre(DomainErrorScript(GetParam().errorText)));
+}
+
+constexpr const char* kExportFailedText =
+    "attempt preview resync error: Error exporting the current view to disk., location: 1106";
+constexpr const char* kReadFailedText = "attempt preview resync error: Error reading image from disk., location: 256";
+
+INSTANTIATE_TEST_SUITE_P(
+    Exports, BrokenExportTest,
+    ::testing::Values(
+        // the export reports its failure: its result decides, not the file
+        ExportCase{"FailsWritingNothing", 7, vwsim::ExportLeaves::kTargetAsItWas, false, kExportFailedText},
+        ExportCase{"FailsKeepingEarlierFile", 7, vwsim::ExportLeaves::kTargetAsItWas, true, kExportFailedText},
+        ExportCase{"FailsLeavingEmptyFile", -1, vwsim::ExportLeaves::kEmptyFile, false, kExportFailedText},
+        ExportCase{"FailsEmptyingEarlierFile", -1, vwsim::ExportLeaves::kEmptyFile, true, kExportFailedText},
+        // the export says done, but there is no image to read
+        ExportCase{"DoneWritingNothing", 0, vwsim::ExportLeaves::kTargetAsItWas, false, kReadFailedText},
+        ExportCase{"DoneLeavingEmptyFile", 0, vwsim::ExportLeaves::kEmptyFile, false, kReadFailedText},
+        ExportCase{"DoneEmptyingEarlierFile", 0, vwsim::ExportLeaves::kEmptyFile, true, kReadFailedText}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 enum class Break {
     kExistsQuery,
     kCreate,
     kNoFolderObject,
     kNoFileObject,
-    kExportWritesNothing,
     kExistsThrows,
     kNoMainInterface
 };
@@ -99,7 +138,6 @@ TEST_P(PreviewFailureTest, SendsOneDomainError) {
         case Break::kCreate: host.FailCreate(CacheFolder(), 4); break;
         case Break::kNoFolderObject: host.FailObjectCreation(vwsim::ObjectKind::kFolderIdentifier); break;
         case Break::kNoFileObject: host.FailObjectCreation(vwsim::ObjectKind::kFileIdentifier); break;
-        case Break::kExportWritesNothing: host.SetViewExporter([](const fs::path&) { return 1; }); break;
         case Break::kExistsThrows: host.ThrowFromExistsQuery(CacheFolder()); break;
         case Break::kNoMainInterface: WithholdMainInterface(); break;
     }
@@ -119,8 +157,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "location: 232"},
         FailureCase{"NoFileIdentifier", Break::kNoFileObject,
                     "attempt preview resync error: Error creating a file identifier., location: 1103"},
-        FailureCase{"NoPreviewFile", Break::kExportWritesNothing,
-                    "attempt preview resync error: Error reading image from disk., location: 256"},
         // any other standard exception: here the host runs out of memory
         FailureCase{"HostOutOfMemory", Break::kExistsThrows,
                     "attempt preview resync error: std::bad_alloc, location: error location unknown"},

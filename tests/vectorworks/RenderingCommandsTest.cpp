@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "VectorworksHostFixture.h"
+#include "tavro/PageBridge.h"
 
 namespace vwtest {
 namespace {
@@ -228,7 +229,7 @@ TEST_F(RenderingCommandsTest, ChooseFolderStartsInTheCurrentFolderOnlyWhenItExis
 struct ChooseCase {
     const char* name;
     vwsim::DialogAnswer answer;
-    std::vector<std::string> scripts;
+    const char* chosen;  // the place on the drive the page is told of; null: nothing
 };
 
 class ChooseFolderTest : public RenderingCommandsTest, public ::testing::WithParamInterface<ChooseCase> {};
@@ -237,26 +238,46 @@ TEST_P(ChooseFolderTest, TellsThePageTheChosenFolderWithSlashes) {
     OpenPage();
     dialogs_.Push(GetParam().answer);
     Call("setRenderingsFolder", {json("")});
-    EXPECT_EQ(Scripts(), GetParam().scripts);
+    std::vector<std::string> expected;
+    if (GetParam().chosen != nullptr) {
+        std::string page = PageText(OnDrive(GetParam().chosen));
+        for (size_t at = page.find('\''); at != std::string::npos; at = page.find('\'', at + 2)) page.insert(at, "\\");
+        expected.push_back(RenderDirectoryScript(page));
+    }
+    EXPECT_EQ(Scripts(), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ChooseFolderTest,
-    ::testing::Values(
-        // not on the simulated C: drive, so the host reports the text as it is
-        ChooseCase{"Backslashes", vwsim::DialogAnswer::Confirm("D:\\Users\\A\\Renderings"),
-                   {RenderDirectoryScript("D:/Users/A/Renderings")}},
-        ChooseCase{"Apostrophe", vwsim::DialogAnswer::Confirm("D:\\it's"), {RenderDirectoryScript("D:/it\\'s")}},
-        ChooseCase{"Cancelled", vwsim::DialogAnswer::Cancel(), {}},
-        ChooseCase{"EmptySelection", {Kind::kEmptySelection, ""}, {}},
-        ChooseCase{"SelectionFails", {Kind::kSelectionFailure, ""}, {}}),
+    ::testing::Values(ChooseCase{"Backslashes", vwsim::DialogAnswer::Confirm("C:\\Users\\A\\Renderings"), "Users/A/Renderings"},
+                      ChooseCase{"Slashes", vwsim::DialogAnswer::Confirm("C:/Users/A/Renderings"), "Users/A/Renderings"},
+                      ChooseCase{"Apostrophe", vwsim::DialogAnswer::Confirm("C:\\it's"), "it's"},
+                      ChooseCase{"Cancelled", vwsim::DialogAnswer::Cancel(), nullptr},
+                      ChooseCase{"EmptySelection", {Kind::kEmptySelection, ""}, nullptr},
+                      ChooseCase{"SelectionFails", {Kind::kSelectionFailure, ""}, nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(RenderingCommandsTest, ChooseFolderOnTheDriveReportsTheHostPath) {
+#if !defined(_WIN32)
+// What the page keeps is the Windows form the host named, its backslashes
+// turned into "/" by the plug-in: exactly what it would keep on Windows.
+TEST_F(RenderingCommandsTest, ThePageKeepsWindowsFormFolders) {
     OpenPage();
     dialogs_.Push(vwsim::DialogAnswer::Confirm("C:\\Users\\A\\Renderings"));
     Call("setRenderingsFolder", {json("")});
-    EXPECT_THAT(Scripts(), ElementsAre(RenderDirectoryScript(PageText(OnDrive("Users/A/Renderings")))));
+    Call("saveRenderedImage", {json(kAbcBase64), json(""), json("x")});
+    EXPECT_THAT(Scripts(),
+                ElementsAre(RenderDirectoryScript("C:/Users/A/Renderings"),
+                            RenderDirectoryScript(
+                                "C:/Users/Tester/AppData/Roaming/Nemetschek/Vectorworks/2025/Tavro/cache/renderings")));
+    EXPECT_THAT(FileNames(RenderingsFolder()), SizeIs(1));
+}
+#endif
+
+TEST_F(RenderingCommandsTest, DialogAnswersNameOnlyPlacesOnTheDrive) {
+    for (const char* answer : {"relative/dir", "/tmp/x", "D:\\x", "C:relative", ""}) {
+        EXPECT_THROW(vwsim::DialogAnswer::Confirm(answer), std::invalid_argument) << answer;
+        EXPECT_THROW(dialogs_.Push({Kind::kConfirm, answer}), std::invalid_argument) << answer;
+    }
 }
 
 // --- openRenderingsFolder -----------------------------------------------------------
@@ -422,6 +443,196 @@ INSTANTIATE_TEST_SUITE_P(Values, NonStringNameTest,
                                            NameArgument{"Array", json::array({"Kitchen"})},
                                            NameArgument{"Object", json{{"name", "Kitchen"}}}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vwtest
+
+namespace vwtest {
+namespace {
+
+using ::testing::Contains;
+using ::testing::Each;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::SizeIs;
+
+std::string WithNul(const std::string& before, const std::string& after) { return before + '\0' + after; }
+
+bool HoldsNul(const std::string& text) { return text.find('\0') != std::string::npos; }
+
+// --- Non-string image data ---------------------------------------------------------
+
+struct ImageDataCase {
+    const char* name;
+    json data;
+};
+
+class NonStringImageDataTest : public RenderingCommandsTest, public ::testing::WithParamInterface<ImageDataCase> {};
+
+// Refused before any folder, dialog or file: the page must not believe it saved.
+TEST_P(NonStringImageDataTest, IsRefusedBeforeAnythingIsWritten) {
+    auto& host = OpenPage();
+    fs::create_directories(OnDrive("Out"));
+    Call("saveRenderedImage", {GetParam().data, json(""), json("x")});
+    dialogs_.Push(vwsim::DialogAnswer::Confirm("C:/Out/x.jpeg"));
+    Call("saveRenderingAs", {GetParam().data, json(""), json("x")});
+    EXPECT_THAT(Scripts(),
+                ElementsAre(DomainErrorScript("save rendered image error: The image data must be base64 text., "
+                                              "location: 1105"),
+                            DomainErrorScript("save selected render error: The image data must be base64 text., "
+                                              "location: 1105")));
+    EXPECT_THAT(host.GetRecords().fileDialogs, IsEmpty());
+    EXPECT_FALSE(fs::exists(RenderingsFolder()));
+    EXPECT_THAT(FileNames(OnDrive("Out")), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, NonStringImageDataTest,
+                         ::testing::Values(ImageDataCase{"Null", json(nullptr)}, ImageDataCase{"Number", json(5)},
+                                           ImageDataCase{"Fraction", json(0.5)}, ImageDataCase{"Bool", json(false)},
+                                           ImageDataCase{"Array", json::array({"QUJD"})},
+                                           ImageDataCase{"EmptyArray", json::array()},
+                                           ImageDataCase{"Object", json{{"data", "QUJD"}}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The empty text is still an empty image, on both paths.
+TEST_F(RenderingCommandsTest, EmptyImageTextStillSavesAnEmptyFile) {
+    OpenPage();
+    fs::create_directories(OnDrive("Out"));
+    Call("saveRenderedImage", {json(""), json(""), json("x")});
+    dialogs_.Push(vwsim::DialogAnswer::Confirm("C:/Out/x.jpeg"));
+    Call("saveRenderingAs", {json(""), json(""), json("x")});
+    const auto names = FileNames(RenderingsFolder());
+    ASSERT_THAT(names, SizeIs(1));
+    EXPECT_EQ(fs::file_size(RenderingsFolder() / fs::u8path(names[0])), 0u);
+    EXPECT_TRUE(fs::exists(OnDrive("Out/x.jpeg")));
+    EXPECT_EQ(fs::file_size(OnDrive("Out/x.jpeg")), 0u);
+    EXPECT_THAT(Scripts(), ElementsAre(RenderDirectoryScript(PageText(RenderingsFolder()))));
+}
+
+// --- A NUL inside an argument: the whole text reaches the store ---------------------
+
+// Image data with a NUL is not base64, wherever the NUL is.
+TEST_F(RenderingCommandsTest, NulInImageDataIsADecodeError) {
+    OpenPage();
+    fs::create_directories(OnDrive("Renderings"));
+    fs::create_directories(OnDrive("Out"));
+    const std::string decodeError =
+        "attempt to decode a value not in base64 char set, location: error location unknown";
+    for (const std::string& data : {WithNul("QUJD", "!!!!"), WithNul("QUJD", ""), WithNul("", "QUJD"),
+                                    WithNul("QUJD", "QUJD")}) {
+        Host().ClearRecords();
+        Call("saveRenderedImage", {json(data), json("C:/Renderings"), json("x")});
+        dialogs_.Push(vwsim::DialogAnswer::Confirm("C:/Out/x.jpeg"));
+        Call("saveRenderingAs", {json(data), json("C:/Renderings"), json("x")});
+        EXPECT_THAT(Scripts(), ElementsAre(DomainErrorScript("save rendered image error: " + decodeError),
+                                           DomainErrorScript("save selected render error: " + decodeError)))
+            << ::testing::PrintToString(data);
+    }
+    EXPECT_THAT(FileNames(OnDrive("Renderings")), IsEmpty());
+    EXPECT_THAT(FileNames(OnDrive("Out")), IsEmpty());
+}
+
+TEST_F(RenderingCommandsTest, NulInANameBecomesAnUnderscore) {
+    auto& host = OpenPage();
+    fs::create_directories(OnDrive("Renderings"));
+    Call("saveRenderedImage", {json(kAbcBase64), json("C:/Renderings"), json(WithNul("Kitchen", "view"))});
+    const auto names = FileNames(OnDrive("Renderings"));
+    ASSERT_THAT(names, SizeIs(1));
+    EXPECT_TRUE(IsRenderingName(names[0], "Kitchen_view")) << names[0];
+    Call("saveRenderingAs", {json(kAbcBase64), json("C:/Renderings"), json(WithNul("", "view"))});
+    ASSERT_THAT(host.GetRecords().fileDialogs, SizeIs(1));
+    EXPECT_TRUE(IsRenderingName(host.GetRecords().fileDialogs[0].defaultFileName, "_view"))
+        << host.GetRecords().fileDialogs[0].defaultFileName;
+}
+
+// A folder path holding a NUL names no existing folder, even when the text
+// before the NUL does: the default renderings folder is used.
+TEST_F(RenderingCommandsTest, FolderPathWithANulNamesNoFolder) {
+    auto& host = OpenPage();
+    fs::create_directories(OnDrive("Renderings"));
+    const std::string folder = WithNul("C:/Renderings", "zzz");
+
+    Call("saveRenderedImage", {json(kAbcBase64), json(folder), json("x")});
+    EXPECT_THAT(FileNames(RenderingsFolder()), SizeIs(1));
+    EXPECT_THAT(Scripts(), ElementsAre(RenderDirectoryScript(PageText(RenderingsFolder()))));
+
+    Call("saveRenderingAs", {json(kAbcBase64), json(folder), json("x")});
+    Call("openRenderingsFolder", {json(folder)});
+    Call("setRenderingsFolder", {json(folder)});
+    const auto& fileDialogs = host.GetRecords().fileDialogs;
+    ASSERT_THAT(fileDialogs, SizeIs(2));
+    EXPECT_EQ(fileDialogs[0].defaultFolder, HostText(RenderingsFolder()));
+    EXPECT_EQ(fileDialogs[1].defaultFolder, HostText(RenderingsFolder()));
+    ASSERT_THAT(host.GetRecords().folderDialogs, SizeIs(1));
+    EXPECT_EQ(host.GetRecords().folderDialogs[0].defaultFolder, "");
+
+    EXPECT_THAT(FileNames(OnDrive("Renderings")), IsEmpty());
+    EXPECT_THAT(host.GetRecords().folderPathTexts, Each(Not(::testing::Truly(HoldsNul))));
+}
+
+TEST_F(RenderingCommandsTest, AddressWithANulReachesTheHostWhole) {
+    auto& host = OpenPage();
+    Call("openUrlExternalBrowser", {json(WithNul("https://tavro.ai/a", "b"))});
+    EXPECT_THAT(host.GetRecords().openedAddresses, ElementsAre(WithNul("https://tavro.ai/a", "b")));
+}
+
+// --- UTF-8 check of argument texts ----------------------------------------------------
+
+// The serialiser is the reference: a text it takes is read, one it refuses is
+// reported with the serialiser's own message.
+struct Utf8Case {
+    const char* name;
+    std::string bytes;
+};
+
+class ArgumentUtf8Test : public RenderingCommandsTest, public ::testing::WithParamInterface<Utf8Case> {};
+
+TEST_P(ArgumentUtf8Test, AgreesWithTheSerialiser) {
+    auto& host = OpenPage();
+    const std::string address = "https://x/" + GetParam().bytes;
+    std::string refusal;
+    try {
+        tavro::SerializeCompact(json(address));
+    } catch (const std::exception& error) {
+        refusal = error.what();
+    }
+    Call("openUrlExternalBrowser", {json(address)});
+    if (refusal.empty()) {
+        EXPECT_THAT(host.GetRecords().openedAddresses, ElementsAre(address));
+        EXPECT_THAT(Scripts(), IsEmpty());
+    } else {
+        EXPECT_THAT(host.GetRecords().openedAddresses, IsEmpty());
+        EXPECT_THAT(Scripts(), ElementsAre(DomainErrorScript("open url external browser error: " + refusal +
+                                                             ", location: error location unknown")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, ArgumentUtf8Test,
+    ::testing::Values(
+        // well-formed, up to the edges of each length and of the code space
+        Utf8Case{"Ascii", "abc"}, Utf8Case{"TwoBytes", "\xC2\x80\xDF\xBF"}, Utf8Case{"ThreeBytes", "\xE0\xA0\x80\xEF\xBF\xBF"},
+        Utf8Case{"ReplacementCharacter", "\xEF\xBF\xBD"}, Utf8Case{"BeforeSurrogates", "\xED\x9F\xBF"},
+        Utf8Case{"AfterSurrogates", "\xEE\x80\x80"}, Utf8Case{"FourBytes", "\xF0\x90\x80\x80\xF4\x8F\xBF\xBF"},
+        Utf8Case{"Nul", std::string("a\0b", 3)},
+        // ill-formed: overlongs, surrogates, past U+10FFFF, cut or stray bytes
+        Utf8Case{"OverlongNul", "\xC0\x80"}, Utf8Case{"OverlongTwo", "\xC1\xBF"}, Utf8Case{"OverlongThree", "\xE0\x9F\xBF"},
+        Utf8Case{"OverlongFour", "\xF0\x8F\xBF\xBF"}, Utf8Case{"Surrogate", "\xED\xA0\x80"},
+        Utf8Case{"PastTheCodeSpace", "\xF4\x90\x80\x80"}, Utf8Case{"LeadF5", "\xF5\x80\x80\x80"},
+        Utf8Case{"StrayContinuation", "a\x80"}, Utf8Case{"CutAtTheEnd", "\xE2\x82"},
+        Utf8Case{"CutBeforeAscii", "\xE2\x82z"}, Utf8Case{"ByteFF", "\xFF"},
+        Utf8Case{"BadAfterGoodNonAscii", "\xC3\xBC\xC3\xBC\xFE"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The exact refusal, pinned: the serialiser names the bad byte and its index.
+TEST_F(RenderingCommandsTest, InvalidUtf8RefusalNamesTheByte) {
+    OpenPage();
+    Call("openUrlExternalBrowser", {json("https://x/\xC3\xBC\xE2\x82z")});
+    EXPECT_THAT(Scripts(), ElementsAre(DomainErrorScript(
+                               "open url external browser error: [json.exception.type_error.316] invalid UTF-8 "
+                               "byte at index 14: 0x7A, location: error location unknown")));
+}
 
 }  // namespace
 }  // namespace vwtest

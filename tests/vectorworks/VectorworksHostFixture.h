@@ -50,17 +50,6 @@ inline std::string DomainErrorScript(const std::string& errorText) {
     return R"(window.dispatchWebViewEvent({"action":"DomainError","payload":")" + errorText + R"("});)";
 }
 
-// The text the host reports for a native path.
-inline std::string HostText(const fs::path& path) { return fs::path(path).make_preferred().u8string(); }
-
-// The same with every backslash turned into "/", as the page gets folders.
-inline std::string PageText(const fs::path& path) {
-    std::string text = HostText(path);
-    for (char& c : text)
-        if (c == '\\') c = '/';
-    return text;
-}
-
 // Parameter rows print as their name.
 template <class Row, class = decltype(Row::name)>
 void PrintTo(const Row& row, std::ostream* out) {
@@ -98,18 +87,30 @@ protected:
     }
 
     fs::path DriveRoot() const { return root_ / "drive"; }
-    fs::path BaseFolder() const { return root_ / "base"; }
+    // Where folder specifier 3 (user) lies on the drive.
+    fs::path BaseFolder() const { return OnDrive("Users/Tester/AppData/Roaming/Nemetschek/Vectorworks/2025"); }
     fs::path CacheFolder() const { return BaseFolder() / "Tavro" / "cache"; }
     fs::path RenderingsFolder() const { return CacheFolder() / "renderings"; }
-    fs::path OnDrive(const std::string& relative) const { return simhost::SimulatedDrive(DriveRoot()).UnderDrive(relative); }
+    fs::path OnDrive(const std::string& relative) const { return Drive().UnderDrive(relative); }
+    simhost::SimulatedDrive Drive() const { return simhost::SimulatedDrive(DriveRoot()); }
+
+    // The text the host reports for a native place on the drive: its
+    // Windows form (C:\...; under Wine the native path itself).
+    std::string HostText(const fs::path& path) const { return Drive().ToHostText(path); }
+    // The same with every backslash turned into "/", as the page gets folders.
+    std::string PageText(const fs::path& path) const {
+        std::string text = HostText(path);
+        for (char& c : text)
+            if (c == '\\') c = '/';
+        return text;
+    }
 
     // Loads the plug-in as built, or a copy of it whose palette name is given.
     vwsim::SimulatedVectorworks& Host(std::optional<std::string> paletteName = std::nullopt) {
         if (!host_) {
             fs::path plugin = TAVRO_PLUGIN_PATH;
             if (paletteName) plugin = CopyPluginWithPaletteName(*paletteName);
-            host_ = std::make_unique<vwsim::SimulatedVectorworks>(plugin, simhost::SimulatedDrive(DriveRoot()),
-                                                                 BaseFolder());
+            host_ = std::make_unique<vwsim::SimulatedVectorworks>(plugin, Drive(), BaseFolder());
             host_->SetDialogAnswerer(&dialogs_);
         }
         return *host_;
@@ -136,6 +137,7 @@ protected:
         EXPECT_TRUE(host.LiveObjects().empty()) << "still held: " << host.LiveObjects().size() << " host objects, first "
                                                 << (host.LiveObjects().empty() ? "" : host.LiveObjects()[0].kind);
         EXPECT_EQ(host.OverReleases(), 0);
+        EXPECT_EQ(host.GetRecords().startFoldersReleasedEarly, 0) << "a dialog's start folder was released before it ran";
         // The host's own reference and the framework's cached one, unless withheld.
         EXPECT_EQ(host.MainInterfaceReferences(), mainInterfaceWithheld_ ? 1 : 2);
     }

@@ -1,6 +1,6 @@
 #include "PaletteJSProvider.h"
 
-#include <cctype>
+#include <string_view>
 
 #include "HostRegistration.h"
 #include "PreviewCapture.h"
@@ -10,12 +10,14 @@
 namespace WebPalette {
 namespace {
 
-bool EqualsIgnoringCase(const std::string& a, const char* b) {
-    const std::string other(b);
-    if (a.size() != other.size()) return false;
+// ASCII only: the locale's tolower would fold differently per user (a Turkish
+// "I" is not an "i") and could let a non-ASCII letter pass for a name.
+char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(other[i])))
-            return false;
+        if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
     return true;
 }
 

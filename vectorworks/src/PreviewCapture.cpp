@@ -14,6 +14,8 @@ constexpr const char* kNoCacheFolder = "Error finding directory while syncing yo
 constexpr std::int32_t kNoCacheFolderLine = 232;
 constexpr const char* kReadImageFailed = "Error reading image from disk.";
 constexpr std::int32_t kReadImageFailedLine = 256;
+constexpr const char* kExportFailed = "Error exporting the current view to disk.";
+constexpr std::int32_t kExportFailedLine = 1106;
 constexpr const char* kPreviewExtension = ".png";
 
 ViewExportOptions PreviewExportOptions() {
@@ -35,11 +37,14 @@ void GetPreviewImage(const CPaletteJSProvider& provider) {
         const TXString fileName = VWFC::GetResourceString(kPaletteStrings, kPreviewFileKey) + kPreviewExtension;
         VCOMPtr<IFileIdentifier> file = MakeFileIdentifier();
         file->Set(cache->Get(), fileName);
-        // Whether the export worked shows only in whether the file opens.
-        HostSDK().ExportViewImage(file.Get(), PreviewExportOptions());
+        // A failed export may leave an empty or partial file, or an earlier
+        // capture's: none of them is the current view.
+        if (HostSDK().ExportViewImage(file.Get(), PreviewExportOptions()) != 0)
+            throw TavroException(kExportFailed, kExportFailedLine);
 
         const auto image = tavro::ReadWholeFile(FileFullPath(*file));
-        if (!image) throw TavroException(kReadImageFailed, kReadImageFailedLine);
+        // An empty file is what a full disk leaves; no image is ever empty.
+        if (!image || image->empty()) throw TavroException(kReadImageFailed, kReadImageFailedLine);
         provider.RunScript(tavro::MakeVectorworksImageEventScript(*image));
     });
 }

@@ -1,5 +1,7 @@
 #include "RenderingCommands.h"
 
+#include <optional>
+
 #include "ArgumentText.h"
 #include "HostObjects.h"
 #include "TavroException.h"
@@ -29,10 +31,11 @@ std::string RenderDirectoryScript(const std::string& pagePath) {
 void SaveRenderedImage(const CPaletteJSProvider& provider, const Arguments& arguments) {
     provider.RunHandler(tavro::kSaveRenderedImageContext, [&] {
         RequireArguments(arguments, 3);
-        const std::string data = ReadArgumentText(arguments[kData]);
-        const std::string folderPath = ReadArgumentText(arguments[kFolder]);
-        const std::string name = ReadArgumentText(arguments[kName]);
-        const std::string fileName = tavro::MakeRenderingFileName(tavro::MakeTimestamp(), name, true);
+        const std::string& data = ReadImageData(arguments[kData]);
+        const std::string& folderPath = ReadArgumentText(arguments[kFolder]);
+        const std::string& name = ReadArgumentText(arguments[kName]);
+        const std::string fileName =
+            tavro::MakeRenderingFileName(tavro::MakeTimestamp(), name, tavro::NameCut::kDirectSave);
 
         VectorworksStore store;
         const auto target = tavro::ResolveRenderingsFolder(store, folderPath);
@@ -48,9 +51,11 @@ void SaveRenderedImage(const CPaletteJSProvider& provider, const Arguments& argu
 void SaveRenderingAs(const CPaletteJSProvider& provider, const Arguments& arguments) {
     provider.RunHandler(tavro::kSaveRenderingAsContext, [&] {
         RequireArguments(arguments, 3);
+        // Refused before the user is asked where to save it.
+        const std::string& data = ReadImageData(arguments[kData]);
         const std::string timestamp = tavro::MakeTimestamp();
-        const std::string defaultName =
-            tavro::MakeRenderingFileName(timestamp, ReadArgumentText(arguments[kName]), false);
+        const std::string defaultName = tavro::MakeRenderingFileName(timestamp, ReadArgumentText(arguments[kName]),
+                                                                     tavro::NameCut::kSaveAsDefault);
         VectorworksStore store;
         const auto start = tavro::ResolveRenderingsFolder(store, ReadArgumentText(arguments[kFolder]));
 
@@ -63,7 +68,7 @@ void SaveRenderingAs(const CPaletteJSProvider& provider, const Arguments& argume
         VCOMPtr<IFileIdentifier> file = MakeFileIdentifier();
         dialog->GetSelectedFile(0, file.Get());
         // What the user typed, extension included, is used as it is.
-        tavro::WriteImageFile(ReadArgumentText(arguments[kData]), FileFullPath(*file));
+        tavro::WriteImageFile(data, FileFullPath(*file));
     });
 }
 
@@ -74,8 +79,9 @@ void SetRenderingsFolder(const CPaletteJSProvider& provider, const Arguments& ar
         if (!dialog) return;
         dialog->SetTitle(TXString(kChooseFolderTitle));
         VectorworksStore store;
-        if (auto current = tavro::ExistingFolder(store, ReadArgumentText(arguments[kPath])))
-            dialog->SetDefaultFolder(current->Get());
+        // Held until the dialog is done: the host reads it while the dialog runs.
+        const std::optional<FolderRef> current = tavro::ExistingFolder(store, ReadArgumentText(arguments[kPath]));
+        if (current) dialog->SetDefaultFolder(current->Get());
         if (dialog->RunDialog() != 0) return;
 
         FolderRef selected;

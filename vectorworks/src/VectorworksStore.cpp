@@ -21,6 +21,9 @@ std::optional<FolderRef> VectorworksStore::FolderUnderBase(const std::string& re
 }
 
 std::optional<FolderRef> VectorworksStore::FolderFromPath(const std::string& fullPath) {
+    // The host's file system would end the path at a NUL and name another
+    // folder; such a path names none.
+    if (fullPath.find('\0') != std::string::npos) return std::nullopt;
     std::optional<FolderRef> folder = NewFolder();
     if (!folder || (*folder)->Set(TXString(fullPath)) != 0) return std::nullopt;
     return folder;

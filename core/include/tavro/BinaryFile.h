@@ -29,4 +29,13 @@ std::optional<std::vector<unsigned char>> ReadWholeFile(const std::u16string& ut
 // Reads an already open stream from its current position to the end.
 std::vector<unsigned char> ReadToEnd(std::FILE* file);
 
+// Makes the file at the path hold exactly the bytes, in one step: they go to
+// a new, exclusively created temporary file in the same folder, which
+// replaces the target only after every write, the flush and the close
+// succeeded. False on any failure; an existing target is then left as it was
+// and no temporary file remains. A target that exists but is not a regular
+// file, or is read-only, is refused before anything is written.
+bool ReplaceFileContents(const std::string& utf8Path, const std::vector<unsigned char>& bytes);
+bool ReplaceFileContents(const std::u16string& utf16Path, const std::vector<unsigned char>& bytes);
+
 }  // namespace tavro

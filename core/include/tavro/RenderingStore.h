@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,12 +29,20 @@ std::string MakeTimestamp(std::chrono::system_clock::time_point now);
 
 // A direct save keeps at most this many bytes of the page's name.
 inline constexpr std::size_t kNameByteLimit = 100;
+// The longest file-name component the common file systems take.
+inline constexpr std::size_t kComponentByteLimit = 255;
 
-// timestamp + " - " + name + ".jpeg". The name is made one file-name component
-// (separators, characters Windows forbids and control characters become "_")
-// and, with cutName, cut to the longest whole-character prefix of at most
-// kNameByteLimit bytes.
-std::string MakeRenderingFileName(const std::string& timestamp, const std::string& name, bool cutName);
+enum class NameCut {
+    kDirectSave,     // the page's name cut to kNameByteLimit bytes
+    kSaveAsDefault,  // the name cut so the whole result is at most kComponentByteLimit bytes
+};
+
+// timestamp + " - " + name + ".jpeg". The name is first cut, by whole UTF-8
+// characters, as NameCut says, then made one file-name component: folder
+// separators, the characters Windows forbids, control characters (C0, DEL,
+// C1), the bidirectional marks and controls, and every byte that is not part
+// of well-formed UTF-8 become "_".
+std::string MakeRenderingFileName(const std::string& timestamp, const std::string& name, NameCut cut);
 
 // --- Image writer -----------------------------------------------------------
 
@@ -42,10 +51,10 @@ std::string MakeRenderingFileName(const std::string& timestamp, const std::strin
 // the alphabet and on a text one character over a multiple of four.
 std::vector<unsigned char> DecodeBase64(const std::string& text);
 
-// Decodes first, then creates or truncates the file and writes it in one go.
-// A failed decode leaves an existing file untouched and creates none.
-// Vectorworks hands UTF-8 paths, Archicad UTF-16 paths; the location number of
-// "Error writing image file to disk." is that host's.
+// Decodes first, then replaces the file in one step (ReplaceFileContents): a
+// failed decode or write leaves an existing file byte for byte as it was and
+// creates none. Vectorworks hands UTF-8 paths, Archicad UTF-16 paths; the
+// location number of "Error writing image file to disk." is that host's.
 void WriteImageFile(const std::string& base64, const std::string& utf8Path);
 void WriteImageFile(const std::string& base64, const std::u16string& utf16Path);
 
@@ -150,10 +159,20 @@ Folder EnsureStoreFolder(ArchicadStoreFolderHost<Folder>& host, const std::strin
     return result;
 }
 
+// A drive letter, ":" and a separator ("/" or a backslash), or two leading
+// separators (UNC).
+bool IsWindowsAbsolutePath(std::string_view path);
+// The full paths a page may name as a folder: the Windows forms, and on POSIX
+// builds (which stand in for Windows and meet both) also a leading "/".
+bool IsAbsolutePagePath(std::string_view path);
+
 // The folder named by a full path text when the host reports that it exists.
+// A text holding a NUL (which the host would cut short) or not a full path
+// (which the host would resolve against its working folder) names no folder
+// and reaches no host.
 template <class Folder>
 std::optional<Folder> ExistingFolder(StoreFolderHost<Folder>& host, const std::string& path) {
-    if (path.empty()) return std::nullopt;
+    if (path.find('\0') != std::string::npos || !IsAbsolutePagePath(path)) return std::nullopt;
     std::optional<Folder> folder = host.FolderFromPath(path);
     if (!folder) return std::nullopt;
     const HostAnswer exists = host.Exists(*folder);
@@ -161,8 +180,7 @@ std::optional<Folder> ExistingFolder(StoreFolderHost<Folder>& host, const std::s
     return folder;
 }
 
-// False for an empty text; otherwise whether the host reports that the
-// location named by the full path exists.
+// Whether ExistingFolder finds the folder.
 template <class Folder>
 bool FolderExists(StoreFolderHost<Folder>& host, const std::string& path) {
     return ExistingFolder(host, path).has_value();

@@ -3,6 +3,8 @@
 // SDKs and by the file layer. Ill-formed input never throws: each bad unit
 // becomes U+FFFD, so a broken byte from the page cannot take a host down.
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,15 @@ std::string Utf16ToUtf8(std::u16string_view utf16);
 
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates).
 bool IsValidUtf8(std::string_view bytes);
+
+// The code point of the well-formed UTF-8 sequence that starts at
+// bytes[offset], with its length in bytes; nothing when the bytes there are
+// ill-formed (a stray continuation, an overlong, a surrogate, a cut sequence).
+struct Utf8Char {
+    char32_t value = 0;
+    std::size_t length = 0;
+};
+std::optional<Utf8Char> DecodeUtf8At(std::string_view bytes, std::size_t offset);
 
 // Length of the longest prefix of at most maxBytes bytes that does not end
 // inside a multi-byte UTF-8 sequence.

@@ -80,12 +80,12 @@ GSErrCode ACAPI_KeepInMemory(bool keepIn) {
     return Forward([&] { return hostTable.keepInMemory(hostContext, keepIn); });
 }
 
-GSErrCode ACAPI_WriteReport(const GS::UniString& format, bool withDialog, ...) {
+GSErrCode ACAPI_WriteReportVarArgs(const GS::UniString& format, int withDialog, ...) {
     if (!connected) return APIERR_GENERAL;
     const GS::UniString::CStr utf8Format = format.ToCStr();
     std::va_list arguments;
     va_start(arguments, withDialog);
-    const GSErrCode result = hostTable.writeReport(hostContext, utf8Format.Get(), withDialog, arguments);
+    const GSErrCode result = hostTable.writeReport(hostContext, utf8Format.Get(), withDialog != 0, arguments);
     va_end(arguments);
     return result;
 }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "GSUtils/GSUtils.h"
+#include "HostText.h"
 #include "RS/RS.h"
 #include "Shell/Shell.h"
 #include "simhost/LoadedLibrary.h"
@@ -20,7 +21,8 @@ SimulatedArchicad* current = nullptr;  // one simulated host at a time
 constexpr API_SpecFolderID kSpecialFolderId = 4;
 constexpr Int16 kTavroMenu = 32500;
 
-std::string Utf8(const GS::UniString& text) { return text.ToCStr().Get(); }
+using acsdk::FromUtf8;
+using acsdk::Utf8;
 
 bool AllZero(const void* bytes, std::size_t size) {
     const auto* p = static_cast<const unsigned char*>(bytes);
@@ -30,7 +32,7 @@ bool AllZero(const void* bytes, std::size_t size) {
 GS::Ref<JS::Base> ToJsValue(const nlohmann::json& value) {
     switch (value.type()) {
         case nlohmann::json::value_t::string:
-            return GS::Ref<JS::Base>(new JS::Value(GS::UniString(value.get<std::string>().c_str())));
+            return GS::Ref<JS::Base>(new JS::Value(FromUtf8(value.get<std::string>())));
         case nlohmann::json::value_t::boolean: return GS::Ref<JS::Base>(new JS::Value(value.get<bool>()));
         case nlohmann::json::value_t::number_integer:
         case nlohmann::json::value_t::number_unsigned:
@@ -41,7 +43,7 @@ GS::Ref<JS::Base> ToJsValue(const nlohmann::json& value) {
             for (const auto& item : value) array->AddItem(ToJsValue(item));
             return array;
         }
-        case nlohmann::json::value_t::object: return GS::Ref<JS::Base>(new JS::Object(GS::UniString("")));
+        case nlohmann::json::value_t::object: return GS::Ref<JS::Base>(new JS::Object(GS::UniString()));
         case nlohmann::json::value_t::discarded: return GS::Ref<JS::Base>();  // EmptyReference()
         default: return GS::Ref<JS::Base>(new JS::Value());
     }
@@ -95,8 +97,14 @@ nlohmann::json EmptyReference() { return nlohmann::json(nlohmann::json::value_t:
 
 // --- Answers for the file dialogs ---------------------------------------------------
 
-DG::FileDialogAnswer ConfirmFiles(std::vector<std::string> hostPaths) { return {true, std::move(hostPaths), {}}; }
-DG::FileDialogAnswer ConfirmFolder(std::string hostPath) { return {true, {}, std::move(hostPath)}; }
+DG::FileDialogAnswer ConfirmFiles(std::vector<std::string> hostPaths) {
+    for (const std::string& path : hostPaths) simhost::SimulatedDrive::RequireDrivePath(path, "a dialog answer");
+    return {true, std::move(hostPaths), {}};
+}
+DG::FileDialogAnswer ConfirmFolder(std::string hostPath) {
+    simhost::SimulatedDrive::RequireDrivePath(hostPath, "a dialog answer");
+    return {true, {}, std::move(hostPath)};
+}
 DG::FileDialogAnswer Cancel() { return {false, {}, {}}; }
 DG::FileDialogAnswer ConfirmEmpty() { return {true, {}, {}}; }
 
@@ -181,9 +189,11 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
         auto* location = static_cast<IO::Location*>(param2);
         if (id == nullptr || location == nullptr || *id != kSpecialFolderId || !host.controls_.specialFolder)
             return APIERR_GENERAL;
+        const std::filesystem::path& folder = *host.controls_.specialFolder;
+        if (!host.drive_.Holds(folder)) return APIERR_GENERAL;  // off the drive it has no name of its own
         std::error_code error;
-        std::filesystem::create_directories(*host.controls_.specialFolder, error);
-        *location = IO::Location(GS::UniString(host.controls_.specialFolder->u8string().c_str()));
+        std::filesystem::create_directories(folder, error);
+        *location = IO::Location(FromUtf8(host.drive_.ToHostText(folder)));
         return NoError;
     }
 
@@ -205,7 +215,7 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
         }
         const int width = host.controls_.drawingWidth, height = host.controls_.drawingHeight;
         const auto rgba = host.controls_.drawing ? host.controls_.drawing(width, height) : DrawDefaultPicture(width, height);
-        return WriteTiff(std::filesystem::u8path(record.path), rgba, width, height) ? NoError : APIERR_GENERAL;
+        return WriteTiff(host.drive_.ToNative(record.path), rgba, width, height) ? NoError : APIERR_GENERAL;
     }
 
     GSErrCode ConvertPicture(void* param) {
@@ -218,6 +228,9 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
         switch (host.controls_.convert) {
             case Controls::Convert::kFail: return APIERR_GENERAL;
             case Controls::Convert::kNoHandle: return NoError;
+            case Controls::Convert::kFailWithHandle:
+                mime->targetHandle = BMAllocateHandle(1, 0, 0);
+                return APIERR_GENERAL;
             case Controls::Convert::kReal: break;
         }
         if (mime->sourceHandle == nullptr || std::strcmp(mime->sourceMimeType, "image/tiff") != 0 ||
@@ -234,43 +247,29 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
     }
 
     // --- IO::HostSeam -----------------------------------------------------------------
-    // Paths the host reported itself (under the drive's root) come back as
-    // they are: under Wine the root itself lies on a real C: drive.
-    std::string ToNative(const std::string& pathText) override {
-        const auto& root = host.drive_.Root();
-        if (root && IsUnder(*root, std::filesystem::u8path(pathText))) return pathText;
-        return simhost::SimulatedDrive::ToHostText(host.drive_.ToNative(pathText));
-    }
-    static bool IsUnder(const std::filesystem::path& root, const std::filesystem::path& path) {
-        const auto normalRoot = root.lexically_normal();
-        const auto normalPath = path.lexically_normal();
-        auto r = normalRoot.begin();
-        auto p = normalPath.begin();
-        for (; r != normalRoot.end() && !r->empty(); ++r, ++p)
-            if (p == normalPath.end() || *r != *p) return false;
-        return true;
-    }
-    GSErrCode BeforeOpen(const std::string& nativePath, IO::File::OnNotFound onNotFound, IO::File::OpenMode mode,
+    // Locations hold the host's form of a place; only the disk sees native paths.
+    std::string HostForm(const std::string& pathText) override { return host.drive_.HostForm(pathText); }
+    std::string ToNative(const std::string& pathText) override { return host.drive_.ToNative(pathText).u8string(); }
+    GSErrCode BeforeOpen(const std::string& path, IO::File::OnNotFound onNotFound, IO::File::OpenMode mode,
                          IO::AccessDeniedTreatment treatment) override {
-        host.records_.fileOpens.push_back({nativePath, onNotFound, mode, treatment});
+        host.records_.fileOpens.push_back({path, onNotFound, mode, treatment});
         const bool writing = mode != IO::File::ReadMode;
         return (writing ? host.controls_.failOpenForWriting : host.controls_.failOpenForReading) ? ErrIO : NoError;
     }
     GSErrCode BeforeRead(const std::string&) override { return host.controls_.failReading ? ErrIO : NoError; }
-    void AfterClose(const std::string& nativePath, IO::File::OpenMode mode) override {
+    void AfterClose(const std::string& path, IO::File::OpenMode mode) override {
         if (mode != IO::File::ReadMode && host.controls_.removeAfterWriting) {
             std::error_code error;
-            std::filesystem::remove(std::filesystem::u8path(nativePath), error);
+            std::filesystem::remove(host.drive_.ToNative(path), error);
         }
     }
-    GSErrCode BeforeContains(const std::string& nativePath) override {
-        if (std::filesystem::u8path(nativePath) == host.drive_.ToNative("C:/tavro-dev-environment"))
-            ++host.records_.markerQueries;
+    GSErrCode BeforeContains(const std::string& path) override {
+        if (host.drive_.ToNative(path) == host.drive_.ToNative("C:/tavro-dev-environment")) ++host.records_.markerQueries;
         return host.controls_.failContains ? ErrIO : NoError;
     }
-    GSErrCode BeforeCreateFolder(const std::string& nativePath) override {
+    GSErrCode BeforeCreateFolder(const std::string& path) override {
         const auto& fail = host.controls_.failCreateFolder;
-        return fail && fail(std::filesystem::u8path(nativePath)) ? ErrIO : NoError;
+        return fail && fail(host.drive_.ToNative(path)) ? ErrIO : NoError;
     }
 
     // --- DG::HostSeam -------------------------------------------------------------------
@@ -317,7 +316,7 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
 // --- SimulatedArchicad ----------------------------------------------------------------
 
 SimulatedArchicad::SimulatedArchicad(const std::filesystem::path& addOnPath, simhost::SimulatedDrive drive)
-    : drive_(std::move(drive)) {
+    : drive_(std::move(drive)), mapping_(drive_) {
     if (current != nullptr) throw std::logic_error("only one simulated Archicad at a time");
     controls_.specialFolder = drive_.UnderDrive("Users/Tester/AppData/Roaming/GRAPHISOFT");
     impl_ = std::make_unique<Impl>(*this);
@@ -326,6 +325,7 @@ SimulatedArchicad::SimulatedArchicad(const std::filesystem::path& addOnPath, sim
     DG::InstallHostSeam(impl_.get());
     OSUtils::InstallHostSeam(impl_.get());
     Shell::InstallHostSeam(impl_.get());
+    GS::InstallClock([this] { return controls_.time ? *controls_.time : std::chrono::system_clock::now(); });
     try {
         library_ = std::make_unique<simhost::LoadedLibrary>(addOnPath);
         auto* getExported = reinterpret_cast<GetExportedFuncAddrsProc*>(library_->Symbol("GetExportedFuncAddrs"));
@@ -342,6 +342,7 @@ SimulatedArchicad::SimulatedArchicad(const std::filesystem::path& addOnPath, sim
         DG::InstallHostSeam(nullptr);
         OSUtils::InstallHostSeam(nullptr);
         Shell::InstallHostSeam(nullptr);
+        GS::InstallClock(nullptr);
         current = nullptr;
         throw;
     }
@@ -357,6 +358,7 @@ SimulatedArchicad::~SimulatedArchicad() {
     DG::InstallHostSeam(nullptr);
     OSUtils::InstallHostSeam(nullptr);
     Shell::InstallHostSeam(nullptr);
+    GS::InstallClock(nullptr);
     current = nullptr;
 }
 

@@ -64,11 +64,18 @@ GSErrCode ACAPI_RegisterPalette(Int32 referenceID, APIPaletteControlCallBackProc
                                 const GS::Guid& guid);
 GSErrCode ACAPI_CatchProjectEvent(GSFlags eventMask, APIProjectEventHandlerProc* handler);
 GSErrCode ACAPI_KeepInMemory(bool keepIn);
+// The variadic call behind ACAPI_WriteReport. The flag is an int: va_start
+// after a parameter that default promotion changes (a bool) is undefined.
+GSErrCode ACAPI_WriteReportVarArgs(const GS::UniString& format, int withDialog, ...);
+
 // printf-style: the host reads the directives of `format` ("%s" takes a
 // const char* UTF-8 text, "%d" an int, "%%" is a "%") and takes the
 // arguments they name. A text that must appear as it is goes in as the
 // argument of "%s", never as the format.
-GSErrCode ACAPI_WriteReport(const GS::UniString& format, bool withDialog, ...);
+template <class... Arguments>
+GSErrCode ACAPI_WriteReport(const GS::UniString& format, bool withDialog, Arguments... arguments) {
+    return ACAPI_WriteReportVarArgs(format, withDialog ? 1 : 0, arguments...);
+}
 
 // --- Records ------------------------------------------------------------------------
 

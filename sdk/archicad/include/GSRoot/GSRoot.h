@@ -2,6 +2,7 @@
 // Everything of the stand-in GSRoot module.
 
 #include "GSRoot/Array.h"
+#include "GSRoot/Clock.h"
 #include "GSRoot/Definitions.h"
 #include "GSRoot/EventObserver.h"
 #include "GSRoot/Exceptions.h"

@@ -31,19 +31,19 @@ private:
 class IO_DLL Location {
 public:
     Location() = default;
-    // From a full path text. Texts that begin with "C:/" or "C:\" name the
-    // simulated machine's drive (see InstallHostSeam).
+    // From a full path text, kept in the form the host names it (Windows
+    // form on the simulated machine, see InstallHostSeam).
     explicit Location(const GS::UniString& pathText);
 
     bool IsEmpty() const noexcept { return path_.IsEmpty(); }
     GSErrCode AppendToLocal(const RelativeLocation& relative);
-    // The full path as the operating system names it.
+    // The full path as the host names it (C:\Users\...).
     GSErrCode ToPath(GS::UniString* path) const;
 
     bool operator==(const Location& other) const noexcept { return path_ == other.path_; }
 
 private:
-    GS::UniString path_;  // native path
+    GS::UniString path_;  // as the host names it
 };
 
 class IO_DLL File {
@@ -81,20 +81,25 @@ public:
 IO_DLL extern FileSystem fileSystem;
 
 // --- Host side ----------------------------------------------------------------
-// The simulated host installs this to map drive paths and to make single
-// file-layer calls fail. Paths are native UTF-8 texts. With none installed,
-// path texts are native and nothing fails on purpose.
+// The simulated host installs this to name places in its own form, to map
+// them to native places where the file layer touches the disk, and to make
+// single file-layer calls fail. The callbacks get the host's path texts
+// (UTF-8). With none installed, path texts are native and nothing fails on
+// purpose.
 class IO_DLL HostSeam {
 public:
     virtual ~HostSeam();
+    // The text a location made from pathText holds.
+    virtual std::string HostForm(const std::string& pathText) = 0;
+    // The native place (UTF-8) a host path text names; empty for none.
     virtual std::string ToNative(const std::string& pathText) = 0;
     // Every File::Open, with the values the file was constructed and opened with.
-    virtual GSErrCode BeforeOpen(const std::string& nativePath, File::OnNotFound onNotFound, File::OpenMode mode,
+    virtual GSErrCode BeforeOpen(const std::string& path, File::OnNotFound onNotFound, File::OpenMode mode,
                                  AccessDeniedTreatment treatment);
-    virtual GSErrCode BeforeRead(const std::string& nativePath);
-    virtual void AfterClose(const std::string& nativePath, File::OpenMode mode);
-    virtual GSErrCode BeforeContains(const std::string& nativePath);
-    virtual GSErrCode BeforeCreateFolder(const std::string& nativePath);
+    virtual GSErrCode BeforeRead(const std::string& path);
+    virtual void AfterClose(const std::string& path, File::OpenMode mode);
+    virtual GSErrCode BeforeContains(const std::string& path);
+    virtual GSErrCode BeforeCreateFolder(const std::string& path);
 };
 
 IO_DLL void InstallHostSeam(HostSeam* seam);

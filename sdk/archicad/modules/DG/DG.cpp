@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "HostText.h"
 #include "RS/RS.h"
 
 namespace DG {
@@ -10,9 +11,10 @@ namespace {
 HostSeam* seam = nullptr;
 std::vector<Palette*> palettes;
 
-std::string Utf8(const GS::UniString& text) { return text.ToCStr().Get(); }
+using acsdk::FromUtf8;
+using acsdk::Utf8;
 
-std::string NativePath(const IO::Location& location) {
+std::string PathText(const IO::Location& location) {
     GS::UniString path;
     location.ToPath(&path);
     return Utf8(path);
@@ -43,7 +45,7 @@ void PanelObserver::PanelResized(const PanelResizeEvent&) {}
 Panel::Panel(GSResModule resModule, GSResID dialogResID) : resModule_(resModule), dialogResID_(dialogResID) {
     RS::DialogDescription dialog;
     if (RS::GetDialogDescription(resModule, dialogResID, &dialog)) {
-        title_ = GS::UniString(dialog.title.c_str());
+        title_ = FromUtf8(dialog.title);
         width_ = dialog.width;
         height_ = dialog.height;
     }
@@ -168,12 +170,12 @@ bool FileDialog::Invoke() {
     request.type = type_;
     request.title = Utf8(title_);
     if (!okText_.IsEmpty()) request.okText = Utf8(okText_);
-    if (startFolder_) request.folder = NativePath(*startFolder_);
-    if (preselected_) request.selectedFile = NativePath(*preselected_);
+    if (startFolder_) request.folder = PathText(*startFolder_);
+    if (preselected_) request.selectedFile = PathText(*preselected_);
     request.selectOption = preselectOption_;
     const FileDialogAnswer answer = seam->InvokeFileDialog(request);
-    for (const std::string& file : answer.files) files_.Push(IO::Location(GS::UniString(file.c_str())));
-    if (!answer.folder.empty()) folder_ = IO::Location(GS::UniString(answer.folder.c_str()));
+    for (const std::string& file : answer.files) files_.Push(IO::Location(FromUtf8(file)));
+    if (!answer.folder.empty()) folder_ = IO::Location(FromUtf8(answer.folder));
     return answer.confirmed;
 }
 

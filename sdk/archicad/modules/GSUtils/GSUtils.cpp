@@ -1,5 +1,7 @@
 #include "GSUtils/GSUtils.h"
 
+#include "HostText.h"
+
 namespace OSUtils {
 namespace {
 HostSeam* seam = nullptr;
@@ -9,7 +11,7 @@ HostSeam::~HostSeam() = default;
 void InstallHostSeam(HostSeam* newSeam) { seam = newSeam; }
 
 bool OpenWithDefaultBrowser(const GS::UniString& url) {
-    return seam != nullptr && seam->OpenWithDefaultBrowser(url.ToCStr().Get());
+    return seam != nullptr && seam->OpenWithDefaultBrowser(acsdk::Utf8(url));
 }
 
 }  // namespace OSUtils

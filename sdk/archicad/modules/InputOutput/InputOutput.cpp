@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "HostText.h"
 #include "tavro/Utf.h"
 
 namespace IO {
@@ -21,8 +22,17 @@ std::FILE* OpenNative(const std::string& utf8Path, const char* mode) {
 
 HostSeam* seam = nullptr;
 
-std::string Utf8(const GS::UniString& text) { return text.ToCStr().Get(); }
-std::filesystem::path NativePath(const GS::UniString& text) { return std::filesystem::u8path(Utf8(text)); }
+using acsdk::FromUtf8;
+using acsdk::Utf8;
+
+// Where the file layer touches the disk: the native place a host text names.
+std::string NativeText(const std::string& hostText) { return seam ? seam->ToNative(hostText) : hostText; }
+std::filesystem::path NativePath(const std::string& hostText) { return std::filesystem::u8path(NativeText(hostText)); }
+
+// "C:\..." texts are joined the Windows way, native ones natively.
+bool HasDrive(const std::string& text) {
+    return text.size() >= 2 && text[1] == ':' && ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z'));
+}
 
 }  // namespace
 
@@ -42,12 +52,21 @@ void InstallHostSeam(HostSeam* newSeam) { seam = newSeam; }
 // --- Location -------------------------------------------------------------------
 
 Location::Location(const GS::UniString& pathText)
-    : path_(seam ? GS::UniString(seam->ToNative(Utf8(pathText)).c_str()) : pathText) {}
+    : path_(seam ? FromUtf8(seam->HostForm(Utf8(pathText))) : pathText) {}
 
 GSErrCode Location::AppendToLocal(const RelativeLocation& relative) {
     if (relative.GetPath().IsEmpty()) return NoError;
-    const std::filesystem::path joined = NativePath(path_) / NativePath(relative.GetPath());
-    path_ = GS::UniString(joined.u8string().c_str());
+    const std::string folder = Utf8(path_);
+    const std::string name = Utf8(relative.GetPath());
+    if (HasDrive(folder)) {
+        std::string joined = folder;
+        if (!joined.empty() && joined.back() != '\\' && joined.back() != '/') joined += '\\';
+        for (char c : name) joined += c == '/' ? '\\' : c;
+        path_ = FromUtf8(joined);
+    } else {
+        const std::filesystem::path joined = std::filesystem::u8path(folder) / std::filesystem::u8path(name);
+        path_ = FromUtf8(joined.u8string());
+    }
     return NoError;
 }
 
@@ -69,10 +88,11 @@ GSErrCode File::Open(OpenMode mode, AccessDeniedTreatment treatment) {
     if (file_) return ErrIO;
     GS::UniString path;
     location_.ToPath(&path);
-    const std::string native = Utf8(path);
     if (seam) {
-        if (const GSErrCode fault = seam->BeforeOpen(native, onNotFound_, mode, treatment)) return fault;
+        if (const GSErrCode fault = seam->BeforeOpen(Utf8(path), onNotFound_, mode, treatment)) return fault;
     }
+    const std::string native = NativeText(Utf8(path));
+    if (native.empty()) return ErrIO;
     std::error_code error;
     const bool exists = std::filesystem::is_regular_file(std::filesystem::u8path(native), error);
     if (!exists && onNotFound_ == Fail) return ErrIO;
@@ -142,8 +162,9 @@ GSErrCode FileSystem::Contains(const Location& location, bool* result) const {
     if (seam) {
         if (const GSErrCode fault = seam->BeforeContains(Utf8(path))) return fault;
     }
+    const std::filesystem::path native = NativePath(Utf8(path));
     std::error_code error;
-    *result = std::filesystem::exists(NativePath(path), error);
+    *result = !native.empty() && std::filesystem::exists(native, error);
     return error ? ErrIO : NoError;
 }
 
@@ -153,8 +174,9 @@ GSErrCode FileSystem::CreateFolder(const Location& location, AccessDeniedTreatme
     if (seam) {
         if (const GSErrCode fault = seam->BeforeCreateFolder(Utf8(path))) return fault;
     }
+    const std::filesystem::path native = NativePath(Utf8(path));
     std::error_code error;
-    return std::filesystem::create_directory(NativePath(path), error) && !error ? NoError : ErrIO;
+    return !native.empty() && std::filesystem::create_directory(native, error) && !error ? NoError : ErrIO;
 }
 
 }  // namespace IO

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "HostText.h"
 #include "ResourceFile.h"
 
 namespace {
@@ -46,7 +47,7 @@ bool RSGetIndString_ParamAdapter(GS::UniString* string, GSResID resID, Int32 ind
         return false;
     const auto& line = strings->lines[static_cast<std::size_t>(index - 1)];
     if (line.empty()) return false;
-    *string = GS::UniString(line[0].c_str());
+    *string = acsdk::FromUtf8(line[0]);
     return true;
 }
 

@@ -1,10 +1,18 @@
 #pragma once
-// The simulated machine's drive for both simulated hosts: paths that begin
-// with "C:/" or "C:\" name places under a root folder, so a test or the host
-// simulator can create the development marker "C:/tavro-dev-environment" or a
-// renderings folder without touching the real machine. Other paths are used
-// as they are (native). With no root (the Windows build under Wine, where C:
-// is real), every path is native.
+// The simulated machine's drive C: for both simulated hosts. The hosts name
+// every place in its Windows form ("C:\Users\designer\...", backslashes),
+// as the real hosts do on Windows, and map a path text to the native place
+// only where they touch the disk.
+//
+// POSIX: the drive is a root folder. "C:\" and "C:/" texts name places under
+// it; so do texts the real machine would resolve on its current drive C: (a
+// leading "\" or "/", "C:x", or a relative text, whose current folder is C:\);
+// ".." never climbs above the root. Other drives and network paths name no
+// place (an empty native path). With no root, texts are native.
+//
+// Windows (tests under Wine): C: is a real drive, so native paths are already
+// in Windows form and are reported as they are; "C:\" texts that do not lie
+// under the root are placed under it, so a test still owns its drive.
 
 #include <filesystem>
 #include <optional>
@@ -15,18 +23,33 @@ namespace simhost {
 class SimulatedDrive {
 public:
     SimulatedDrive() = default;
-    explicit SimulatedDrive(std::filesystem::path root) : root_(std::move(root)) {}
+    explicit SimulatedDrive(std::filesystem::path root);
 
     const std::optional<std::filesystem::path>& Root() const { return root_; }
 
-    // The native path a host path text (UTF-8) names.
-    std::filesystem::path ToNative(const std::string& hostPathUtf8) const;
+    // The native place a host path text (UTF-8) names; empty when none.
+    std::filesystem::path ToNative(const std::string& hostText) const;
 
-    // The native path of "C:/" + relative (for fixtures: "Renderings/x.jpeg").
+    // The native path of "C:\" + relative (for fixtures: "Renderings/x.jpeg").
     std::filesystem::path UnderDrive(const std::string& relativeUtf8) const;
 
-    // A native path as the UTF-8 text the host reports for it.
-    static std::string ToHostText(const std::filesystem::path& native);
+    // The text the host reports for a native place: its Windows form. A
+    // place off the drive has none and keeps its native text.
+    std::string ToHostText(const std::filesystem::path& native) const;
+
+    // The text the host reports for a path text it was handed.
+    std::string HostForm(const std::string& hostText) const;
+
+    // Whether the native place lies on the drive (always, without a root).
+    bool Holds(const std::filesystem::path& native) const;
+
+    // "C:\" or "C:/" followed by anything: what dialog answers must name.
+    static bool NamesDriveC(const std::string& text);
+    // Throws std::invalid_argument unless the text names a place under C:.
+    static void RequireDrivePath(const std::string& text, const std::string& what);
+
+    // A folder's host text and a name below it ("a/b" allowed), backslashes.
+    static std::string Join(const std::string& folderText, const std::string& relative);
 
 private:
     std::optional<std::filesystem::path> root_;

@@ -18,7 +18,9 @@ bool WriteDefaultViewImage(const std::filesystem::path& target) {
     const std::vector<unsigned char> bytes = MakeViewImagePng();
     std::ofstream file(target, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return !bytes.empty() && file.good();
+    // A full disk often shows only when the buffer is flushed.
+    file.close();
+    return !bytes.empty() && !file.fail();
 }
 
 }  // namespace vwsim

@@ -13,23 +13,26 @@ std::filesystem::path FromHostText(const std::string& utf8) { return std::filesy
 
 }  // namespace
 
-// In the platform's own separators, as the real host reports its paths.
-std::string HostText(const std::filesystem::path& path) {
-    return simhost::SimulatedDrive::ToHostText(std::filesystem::path(path).make_preferred());
-}
-
 // --- FolderIdentifier --------------------------------------------------------
+
+void FolderIdentifier::SetPath(std::filesystem::path path) {
+    text_ = host_.host.Drive().ToHostText(path);
+    path_ = std::move(path);
+}
 
 Sint32 FolderIdentifier::Set(Sint32 folderSpecifier, bool userFolder, const TXString& subFolder) {
     if (folderSpecifier != kFolderSpecifierUserData || !userFolder) return kFailed;
-    path_ = host_.host.BaseFolder() / FromHostText(subFolder.GetStdString());
+    SetPath(host_.host.BaseFolder() / FromHostText(subFolder.GetStdString()));
     return kDone;
 }
 
 Sint32 FolderIdentifier::Set(const TXString& fullPath) {
     const std::string text = fullPath.GetStdString();
+    host_.MutableRecords().folderPathTexts.push_back(text);
     if (text.empty()) return kFailed;
+    // A place off the machine keeps the name it was given and exists nowhere.
     path_ = host_.host.Drive().ToNative(text);
+    text_ = host_.host.Drive().HostForm(text);
     return kDone;
 }
 
@@ -45,12 +48,13 @@ Sint32 FolderIdentifier::ExistsOnDisk(bool& outExists) {
 }
 
 Sint32 FolderIdentifier::GetFullPath(TXString& outPath) {
-    outPath = TXString(HostText(path_));
+    outPath = TXString(text_);
     return kDone;
 }
 
 Sint32 FolderIdentifier::CreateOnDisk() {
     if (const Sint32 failure = host_.CreateFailure(path_)) return failure;
+    if (path_.empty()) return kFailed;
     std::error_code error;
     std::filesystem::create_directories(path_, error);
     return error || !std::filesystem::is_directory(path_) ? kFailed : kDone;
@@ -62,45 +66,65 @@ Sint32 FileIdentifier::Set(IFolderIdentifier* folder, const TXString& fileName) 
     // Every folder identifier a plug-in can hold was made by this host.
     auto* ours = dynamic_cast<FolderIdentifier*>(folder);
     if (ours == nullptr) return kFailed;
-    path_ = ours->Path() / FromHostText(fileName.GetStdString());
+    text_ = simhost::SimulatedDrive::Join(ours->Text(), fileName.GetStdString());
+    path_ = ours->Path().empty() ? std::filesystem::path() : ours->Path() / FromHostText(fileName.GetStdString());
     return kDone;
 }
 
+void FileIdentifier::SetText(const std::string& text) {
+    text_ = host_.host.Drive().HostForm(text);
+    path_ = host_.host.Drive().ToNative(text);
+}
+
 Sint32 FileIdentifier::GetFileFullPath(TXString& outPath) {
-    outPath = TXString(HostText(path_));
+    outPath = TXString(text_);
     return kDone;
+}
+
+// --- StartFolder -------------------------------------------------------------
+
+std::string StartFolder::ReadAtRun(SimulatedVectorworks::Impl& host) const {
+    if (folder_ == nullptr) return {};
+    // The ledger keeps the object, so reading it after its release is safe here.
+    if (folder_->References() <= 0) {
+        ++host.MutableRecords().startFoldersReleasedEarly;
+        return {};
+    }
+    return folder_->Text();
 }
 
 // --- FileChooserDialog -------------------------------------------------------
 
-void FileChooserDialog::SetDefaultFolder(IFolderIdentifier* folder) {
-    if (auto* ours = dynamic_cast<FolderIdentifier*>(folder)) record_.defaultFolder = HostText(ours->Path());
-}
+void FileChooserDialog::SetDefaultFolder(IFolderIdentifier* folder) { startFolder_.Set(folder); }
 
 Sint32 FileChooserDialog::Run(bool saveForm) {
     record_.saveForm = saveForm;
+    record_.defaultFolder = startFolder_.ReadAtRun(host_);
     const DialogAnswer answer = host_.AnswerFileDialog(record_);
     selected_.reset();
-    if (answer.kind != DialogAnswer::Kind::kConfirm) return kCancelled;
-    selected_ = host_.host.Drive().ToNative(answer.hostPath);
+    // A dialog picks places on the drive only; anything else is no choice.
+    if (answer.kind != DialogAnswer::Kind::kConfirm || !simhost::SimulatedDrive::NamesDriveC(answer.hostPath))
+        return kCancelled;
+    selected_ = answer.hostPath;
     return kDone;
 }
 
 Sint32 FileChooserDialog::GetSelectedFile(size_t index, IFileIdentifier* outFile) {
     auto* ours = dynamic_cast<FileIdentifier*>(outFile);
     if (index != 0 || !selected_ || ours == nullptr) return kFailed;
-    ours->SetPath(*selected_);
+    ours->SetText(*selected_);
     return kDone;
 }
 
 // --- FolderChooserDialog -----------------------------------------------------
 
-void FolderChooserDialog::SetDefaultFolder(IFolderIdentifier* folder) {
-    if (auto* ours = dynamic_cast<FolderIdentifier*>(folder)) record_.defaultFolder = HostText(ours->Path());
-}
+void FolderChooserDialog::SetDefaultFolder(IFolderIdentifier* folder) { startFolder_.Set(folder); }
 
 Sint32 FolderChooserDialog::RunDialog() {
+    record_.defaultFolder = startFolder_.ReadAtRun(host_);
     answer_ = host_.AnswerFolderDialog(record_);
+    if (answer_->kind == DialogAnswer::Kind::kConfirm && !simhost::SimulatedDrive::NamesDriveC(answer_->hostPath))
+        answer_ = DialogAnswer::Cancel();
     return answer_->kind == DialogAnswer::Kind::kCancel ? kCancelled : kDone;
 }
 
@@ -122,7 +146,7 @@ bool MainInterface::IsViewCaptureAllowed() { return host_.CaptureAllowed(); }
 Sint32 MainInterface::ExportViewImage(IFileIdentifier* file, const ViewExportOptions& options) {
     auto* ours = dynamic_cast<FileIdentifier*>(file);
     if (ours == nullptr) return kFailed;
-    return host_.ExportView(ours->Path(), options);
+    return host_.ExportView(*ours, options);
 }
 
 bool MainInterface::OpenURLInDefaultBrowser(const TXString& address) {

@@ -55,6 +55,7 @@ public:
     Sint32 AddRef() override { return ledger_.AddRef(entry_); }
     Sint32 Release() override { return ledger_.Release(entry_); }
     void SetEntry(size_t entry) { entry_ = entry; }
+    Sint32 References() const { return ledger_.References(entry_); }
 
 protected:
     ObjectLedger& ledger_;
@@ -62,6 +63,7 @@ protected:
 };
 
 class PageObjects;
+class FileIdentifier;
 
 struct SimulatedVectorworks::Impl : IVWHostCallback, IVWServiceTable {
     Impl(SimulatedVectorworks& host, const std::filesystem::path& pluginPath);
@@ -87,9 +89,10 @@ struct SimulatedVectorworks::Impl : IVWHostCallback, IVWServiceTable {
     void RunScript(const std::string& script);
     void RegisterFunction(const std::string& fullName);
     bool CaptureAllowed() const;
-    Sint32 ExportView(const std::filesystem::path& target, const ViewExportOptions& options);
+    Sint32 ExportView(const FileIdentifier& target, const ViewExportOptions& options);
     void OpenAddress(const std::string& address);
     Sint32 ShowWebPalette(const VWIID& extension, bool show);
+    Records& MutableRecords() { return host.records_; }
 
     SimulatedVectorworks& host;
     ObjectLedger ledger;
@@ -115,9 +118,6 @@ private:
     SimulatedVectorworks::Impl& host_;
 };
 
-// The native path a host object holds, as the text the host reports.
-std::string HostText(const std::filesystem::path& path);
-
 class FolderIdentifier : public Counted<IFolderIdentifier> {
 public:
     FolderIdentifier(ObjectLedger& ledger, SimulatedVectorworks::Impl& host) : Counted(ledger), host_(host) {}
@@ -129,27 +129,47 @@ public:
     Sint32 GetFullPath(TXString& outPath) override;
     Sint32 CreateOnDisk() override;
 
+    // Where it is on disk (empty: nowhere), and the host's name for it.
     const std::filesystem::path& Path() const { return path_; }
-    void SetPath(std::filesystem::path path) { path_ = std::move(path); }
+    const std::string& Text() const { return text_; }
+    void SetPath(std::filesystem::path path);
 
 private:
     SimulatedVectorworks::Impl& host_;
     std::filesystem::path path_;
+    std::string text_;
 };
 
 class FileIdentifier : public Counted<IFileIdentifier> {
 public:
-    using Counted::Counted;
+    FileIdentifier(ObjectLedger& ledger, SimulatedVectorworks::Impl& host) : Counted(ledger), host_(host) {}
     static const char* Kind() { return "file identifier"; }
 
     Sint32 Set(IFolderIdentifier* folder, const TXString& fileName) override;
     Sint32 GetFileFullPath(TXString& outPath) override;
 
-    void SetPath(std::filesystem::path path) { path_ = std::move(path); }
+    // From a host path text (a dialog's choice).
+    void SetText(const std::string& text);
     const std::filesystem::path& Path() const { return path_; }
+    const std::string& Text() const { return text_; }
 
 private:
+    SimulatedVectorworks::Impl& host_;
     std::filesystem::path path_;
+    std::string text_;
+};
+
+// A dialog's start folder as the host holds it: the caller's identifier,
+// borrowed without a reference of the host's own and read when the dialog
+// runs. One released before that counts in Records::startFoldersReleasedEarly
+// and the dialog starts without it.
+class StartFolder {
+public:
+    void Set(IFolderIdentifier* folder) { folder_ = dynamic_cast<FolderIdentifier*>(folder); }
+    std::string ReadAtRun(SimulatedVectorworks::Impl& host) const;
+
+private:
+    FolderIdentifier* folder_ = nullptr;
 };
 
 class FileChooserDialog : public Counted<IFileChooserDialog> {
@@ -169,7 +189,8 @@ private:
 
     SimulatedVectorworks::Impl& host_;
     FileDialogRecord record_;
-    std::optional<std::filesystem::path> selected_;
+    StartFolder startFolder_;
+    std::optional<std::string> selected_;  // host path text
 };
 
 class FolderChooserDialog : public Counted<IFolderChooserDialog> {
@@ -185,6 +206,7 @@ public:
 private:
     SimulatedVectorworks::Impl& host_;
     FolderDialogRecord record_;
+    StartFolder startFolder_;
     std::optional<DialogAnswer> answer_;
 };
 

@@ -1,5 +1,6 @@
 #include "vwsim/SimulatedVectorworks.h"
 
+#include <fstream>
 #include <new>
 #include <stdexcept>
 
@@ -20,6 +21,17 @@ Fn FindEntry(const simhost::LoadedLibrary& library, const char* name) {
 }
 
 }  // namespace
+
+DialogAnswer DialogAnswer::Confirm(std::string hostPath) {
+    simhost::SimulatedDrive::RequireDrivePath(hostPath, "a dialog answer");
+    return {Kind::kConfirm, std::move(hostPath)};
+}
+
+void QueuedDialogAnswerer::Push(DialogAnswer answer) {
+    if (answer.kind == DialogAnswer::Kind::kConfirm)
+        simhost::SimulatedDrive::RequireDrivePath(answer.hostPath, "a dialog answer");
+    answers_.push_back(std::move(answer));
+}
 
 DialogAnswer QueuedDialogAnswerer::Next() {
     if (answers_.empty()) return DialogAnswer::Cancel();
@@ -57,7 +69,7 @@ Sint32 SimulatedVectorworks::Impl::MakeObject(const VWIID& iid, IVWUnknown** out
     } else if (iid == IID_FolderIdentifier) {
         if (!CreationFails(ObjectKind::kFolderIdentifier)) *outObject = NewFolder({});
     } else if (iid == IID_FileIdentifier) {
-        if (!CreationFails(ObjectKind::kFileIdentifier)) *outObject = ledger.Make<FileIdentifier>();
+        if (!CreationFails(ObjectKind::kFileIdentifier)) *outObject = ledger.Make<FileIdentifier>(*this);
     } else if (iid == IID_FileChooserDialog) {
         if (!CreationFails(ObjectKind::kFileDialog)) *outObject = ledger.Make<FileChooserDialog>(*this);
     } else if (iid == IID_FolderChooserDialog) {
@@ -131,10 +143,11 @@ void SimulatedVectorworks::Impl::RegisterFunction(const std::string& fullName) {
 
 bool SimulatedVectorworks::Impl::CaptureAllowed() const { return host.captureAllowed_; }
 
-Sint32 SimulatedVectorworks::Impl::ExportView(const std::filesystem::path& target, const ViewExportOptions& options) {
-    host.records_.viewExports.push_back({HostText(target), options});
-    if (host.exporter_) return host.exporter_(target);
-    return WriteDefaultViewImage(target) ? kDone : kFailed;
+Sint32 SimulatedVectorworks::Impl::ExportView(const FileIdentifier& target, const ViewExportOptions& options) {
+    host.records_.viewExports.push_back({target.Text(), options});
+    if (target.Path().empty()) return kFailed;
+    if (host.exporter_) return host.exporter_(target.Path());
+    return WriteDefaultViewImage(target.Path()) ? kDone : kFailed;
 }
 
 void SimulatedVectorworks::Impl::OpenAddress(const std::string& address) {
@@ -149,7 +162,8 @@ Sint32 SimulatedVectorworks::Impl::ShowWebPalette(const VWIID& extension, bool s
 
 SimulatedVectorworks::SimulatedVectorworks(const std::filesystem::path& pluginPath, simhost::SimulatedDrive drive,
                                            std::filesystem::path baseFolder)
-    : drive_(std::move(drive)), baseFolder_(std::move(baseFolder)) {
+    : drive_(std::move(drive)), mapping_(drive_), baseFolder_(std::move(baseFolder)) {
+    if (!drive_.Holds(baseFolder_)) throw std::invalid_argument("the base folder must lie on the simulated drive");
     impl_ = std::make_unique<Impl>(*this, pluginPath);
     moduleVersion_ = impl_->moduleVer();
     IVWUnknown* none = nullptr;
@@ -292,6 +306,13 @@ void SimulatedVectorworks::FailCreate(const std::filesystem::path& folder, Sint3
 }
 
 void SimulatedVectorworks::FailObjectCreation(ObjectKind kind, bool fail) { creationFailures_[kind] = fail; }
+
+void SimulatedVectorworks::BreakViewExport(Sint32 code, ExportLeaves leaves) {
+    exporter_ = [code, leaves](const std::filesystem::path& target) {
+        if (leaves == ExportLeaves::kEmptyFile) std::ofstream(target, std::ios::binary | std::ios::trunc);
+        return code;
+    };
+}
 
 void SimulatedVectorworks::ClearRecords() {
     // The registrations describe the loaded module, not one exchange.

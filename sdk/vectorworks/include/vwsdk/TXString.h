@@ -1,9 +1,11 @@
 #pragma once
 // The host's string: UTF-16 inside. Texts cross into it from UTF-8 and back
 // through the two conversions below, so a name with non-ASCII letters really
-// takes the round trip the host imposes.
+// takes the round trip the host imposes. Every conversion carries its
+// length, so a NUL inside a text is kept, never a silent end.
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "tavro/Utf.h"
@@ -11,8 +13,9 @@
 class TXString {
 public:
     TXString() = default;
-    TXString(const char* utf8) : fText(tavro::Utf8ToUtf16(utf8)) {}
-    TXString(const std::string& utf8) : fText(tavro::Utf8ToUtf16(utf8)) {}
+    // A literal or constant; ends at its terminating NUL.
+    TXString(const char* utf8) : fText(tavro::Utf8ToUtf16(std::string_view(utf8))) {}
+    TXString(std::string_view utf8) : fText(tavro::Utf8ToUtf16(utf8)) {}
     explicit TXString(std::u16string utf16) : fText(std::move(utf16)) {}
 
     std::string GetStdString() const { return tavro::Utf16ToUtf8(fText); }

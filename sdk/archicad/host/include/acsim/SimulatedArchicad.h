@@ -24,8 +24,9 @@
 //    RegisterObject with the function names in order); by default a
 //    RecordingBrowserPage that records everything in order (Page()).
 //  - CallFunction(object, function, argument) calls the registered
-//    JS::Function with a JS value built from JSON: string, number, bool,
-//    null (undefined), array, object (an empty JS::Object); no argument, or
+//    JS::Function with a JS value built from JSON: string (whole, a U+0000
+//    included), number, bool, null (undefined), array, object (an empty
+//    JS::Object); no argument, or
 //    EmptyReference() as the argument or as an array item, means an empty
 //    reference. It answers the result as JSON (true). An exception leaving
 //    the callback becomes `exception` in the result ("Error: <message>"), as
@@ -34,7 +35,8 @@
 //    may do so; any other exception (a standard one escaping a handler) is
 //    a fault of the add-on and is also given as `defect`.
 //  - GetControls() decide the answers: 'SAVE' (default: writes a real TIFF of a
-//    drawing), 'CMPI' (default: real TIFF to PNG), special folder 4 (a real
+//    drawing), 'CMPI' (default: real TIFF to PNG; or an error, with or without
+//    a PNG handle handed over), the host's clock, special folder 4 (a real
 //    folder below the drive, or failure), folder creation and file faults,
 //    the marker query, the default browser's answer, and the file dialogs
 //    through a FileDialogAnswerer (default: cancel).
@@ -45,10 +47,15 @@
 //    AccessDeniedTreatment values,
 //    the file dialogs shown with their settings, saves and conversions,
 //    layout events (begin/resize/end), and the menu item flags.
-//  - Host path texts ("C:/Renderings", "C:\Renderings") given in answers map
-//    to native paths; paths the host reports (IO::Location::ToPath) are native
-//    paths of this machine, and come back unchanged when the page hands them
-//    in again.
+//  - Paths: every place is named in its Windows form (C:\Users\...), as
+//    Archicad names it on Windows: IO::Location texts, the special folder,
+//    dialog requests, and the records (file opens, saves, shell opens). Only
+//    where the host touches the disk does a text become a native path, through
+//    the drive (simhost/SimulatedDrive.h); the add-on's own C library calls
+//    reach the drive through simhost/DriveFiles.h. Dialog answers must name
+//    places under C:/ or C:\ (ConfirmFiles and ConfirmFolder throw
+//    std::invalid_argument otherwise). Controls::specialFolder is a native
+//    folder on the drive; off the drive the query fails.
 //  - Windows: the add-on opens documents with the real shell (ShellExecuteW),
 //    so shellOpens stays empty there.
 //  - 'SAVE' and 'CMPI' go through the platform's own image codecs on every
@@ -61,6 +68,7 @@
 //    resources (the RS lookups read them as the add-on's code does).
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -73,6 +81,7 @@
 
 #include "ACAPI/HostInterface.h"
 #include "DG/DG.h"
+#include "simhost/DriveFiles.h"
 #include "simhost/LoadedLibrary.h"
 #include "simhost/SimulatedDrive.h"
 
@@ -127,7 +136,9 @@ nlohmann::json EmptyReference();
 
 struct Controls {
     enum class SaveView { kWriteTiff, kFail, kWriteNothing };
-    enum class Convert { kReal, kFail, kNoHandle };
+    // kFailWithHandle: the PNG handle is allocated and handed over, and the
+    // conversion still answers an error.
+    enum class Convert { kReal, kFail, kNoHandle, kFailWithHandle };
     SaveView saveView = SaveView::kWriteTiff;
     Convert convert = Convert::kReal;
     // The drawing 'SAVE' writes (RGBA rows, top first).
@@ -135,7 +146,10 @@ struct Controls {
     int drawingWidth = 64;
     int drawingHeight = 48;
 
-    // Special folder 4; nothing means the query fails.
+    // The time GS::CurrentTime answers; nothing means the system clock.
+    std::optional<std::chrono::system_clock::time_point> time;
+
+    // Special folder 4, a native folder on the drive; nothing means the query fails.
     std::optional<std::filesystem::path> specialFolder;
 
     // File layer faults.
@@ -175,7 +189,7 @@ struct Records {
         bool alert;
     };
     struct FileOpen {
-        std::string path;  // native
+        std::string path;  // as the add-on named it
         int onNotFound, openMode, accessDenied;
         bool operator==(const FileOpen& other) const {
             return path == other.path && onNotFound == other.onNotFound && openMode == other.openMode &&
@@ -186,7 +200,7 @@ struct Records {
         Int32 fileTypeID;
         Int32 colorDepth;
         std::array<UInt8, 4> options;
-        std::string path;  // native
+        std::string path;  // as the add-on named it
         bool restZero;     // every other byte of both records is 0
     };
     struct Conversion {
@@ -209,7 +223,7 @@ struct Records {
     std::vector<Report> reports;
     std::vector<FileOpen> fileOpens;
     std::vector<std::string> escapedExceptions;  // "<entry>: <message>"
-    std::vector<std::string> shellOpens;    // native paths, UTF-8
+    std::vector<std::string> shellOpens;    // as the add-on named them, UTF-8
     std::vector<std::string> browserOpens;  // addresses
     std::vector<DG::FileDialogRequest> dialogs;
     std::vector<Save> saves;
@@ -297,6 +311,7 @@ private:
     GSErrCode AtBoundary(const std::string& entry, Entry&& call);
 
     simhost::SimulatedDrive drive_;
+    simhost::DriveMapping mapping_;
     Controls controls_;
     Records records_;
     RecordingBrowserPage recordingPage_;

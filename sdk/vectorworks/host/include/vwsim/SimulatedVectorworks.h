@@ -21,12 +21,15 @@
 //   destructor   releases the host's references, -5 for each extension
 //                object, plugin_module_deinit, unloads the library.
 //
-// Paths. Host path texts from the page or from dialog answers ("C:/Renderings",
-// "C:\\Renderings") go through the SimulatedDrive; every full path the host
-// reports (folder and file identifiers) is a native path text (UTF-8), in the
-// platform's separators, that the plug-in can open with the C library. The
-// base folder for folder specifier 3 with the user flag is a real directory
-// given at construction.
+// Paths. The host names every place in its Windows form (C:\Users\...), as
+// Vectorworks does on Windows: folder and file identifiers' full paths, the
+// dialogs' default folders, the view exports. Only where the host touches the
+// disk does a text become a native path, through the SimulatedDrive; the
+// plug-in's own C library calls reach the drive through simhost/DriveFiles.h,
+// installed for the host's lifetime. Dialog answers must name places under
+// C:/ or C:\ (Confirm and Push throw std::invalid_argument otherwise). The
+// base folder for folder specifier 3 with the user flag is a native folder on
+// the drive, given at construction (std::invalid_argument when it is not).
 //
 // Page log. Records::page lists, in the order the page saw them, every
 // script run in it (from the definition context and from the script runner)
@@ -52,6 +55,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "simhost/DriveFiles.h"
 #include "simhost/SimulatedDrive.h"
 #include "vwsdk/Extensions.h"
 #include "vwsdk/Host.h"
@@ -78,12 +82,12 @@ struct FileDialogRecord {
     bool saveForm = false;
     std::optional<std::string> title;   // unset: the host's default title
     std::string defaultFileName;
-    std::string defaultFolder;          // native path text; empty when none was given
+    std::string defaultFolder;          // host path text; empty when none was given
 };
 
 struct FolderDialogRecord {
     std::optional<std::string> title;
-    std::string defaultFolder;          // native path text; empty when none was given
+    std::string defaultFolder;          // host path text; empty when none was given
 };
 
 struct DialogAnswer {
@@ -94,9 +98,9 @@ struct DialogAnswer {
         kSelectionFailure,  // folder dialog: confirmed, but asking for the selection fails
     };
     Kind kind = Kind::kCancel;
-    std::string hostPath;  // a host path text, mapped through the drive
+    std::string hostPath;  // under C:/ or C:\, mapped through the drive
 
-    static DialogAnswer Confirm(std::string hostPath) { return {Kind::kConfirm, std::move(hostPath)}; }
+    static DialogAnswer Confirm(std::string hostPath);
     static DialogAnswer Cancel() { return {Kind::kCancel, {}}; }
 };
 
@@ -110,7 +114,7 @@ public:
 // Answers from a queue, first in first out; cancels when the queue is empty.
 class QueuedDialogAnswerer : public DialogAnswerer {
 public:
-    void Push(DialogAnswer answer) { answers_.push_back(std::move(answer)); }
+    void Push(DialogAnswer answer);
     DialogAnswer AnswerFileDialog(const FileDialogRecord&) override { return Next(); }
     DialogAnswer AnswerFolderDialog(const FolderDialogRecord&) override { return Next(); }
 
@@ -133,7 +137,7 @@ struct ShowPaletteRequest {
 };
 
 struct ViewExportRecord {
-    std::string targetPath;  // native path text
+    std::string targetPath;  // host path text
     ViewExportOptions options;
 };
 
@@ -164,6 +168,10 @@ struct Records {
     // destroyed, in order; only the addresses are kept.
     std::vector<const IVWUnknown*> destroyedObjects;
     std::vector<PageEntry> page;  // scripts and registrations, interleaved in order
+    // Every text a folder identifier was set from as a full path, as received.
+    std::vector<std::string> folderPathTexts;
+    // Dialogs whose start folder identifier had no reference left when they ran.
+    int startFoldersReleasedEarly = 0;
 };
 
 struct LiveObject {
@@ -176,6 +184,12 @@ enum class ObjectKind { kFolderIdentifier, kFileIdentifier, kFileDialog, kFolder
 
 // Writes the current view into the native path; answers the export's result.
 using ViewExporter = std::function<Sint32(const std::filesystem::path& target)>;
+
+// What a broken view export leaves at its target.
+enum class ExportLeaves {
+    kTargetAsItWas,  // nothing written: an earlier file stays, or there is none
+    kEmptyFile,      // created or truncated, nothing in it (what a full disk leaves)
+};
 
 // --- The host ------------------------------------------------------------------------
 
@@ -221,6 +235,9 @@ public:
     void SetCaptureAllowed(bool allowed) { captureAllowed_ = allowed; }
     // Default: writes a small real PNG (DefaultViewImage.h) and answers 0.
     void SetViewExporter(ViewExporter exporter) { exporter_ = std::move(exporter); }
+    // The export answers code (0: as if done) and leaves its target as said
+    // instead of writing the view; SetViewExporter replaces it.
+    void BreakViewExport(Sint32 code, ExportLeaves leaves);
     // The exists-on-disk query / create-on-disk call for that native folder
     // answers the code instead (0 lifts the failure).
     void FailExistsQuery(const std::filesystem::path& folder, Sint32 code);
@@ -258,6 +275,7 @@ private:
     Sint32 ShowWebPalette(const VWIID& extension, bool show);
 
     simhost::SimulatedDrive drive_;
+    simhost::DriveMapping mapping_;
     std::filesystem::path baseFolder_;
     std::unique_ptr<Impl> impl_;
     Sint32 moduleVersion_ = 0;

@@ -1,0 +1,219 @@
+// Real disk faults: a full and a read-only file system are small tmpfs mounts
+// in a private user and mount namespace (what `unshare -rm` makes), devices
+// are the machine's own.
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ImageFileTesting.h"
+#include "TempFolder.h"
+
+namespace tavro {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Base64OfAbc;
+using testing::Contents;
+using testing::Entries;
+using testing::ExpectWriteFailure;
+using testing::HostWrites;
+
+constexpr int kNoNamespaces = 77;
+
+bool WriteProcFile(const char* path, const std::string& text) {
+    const int descriptor = ::open(path, O_WRONLY);
+    if (descriptor < 0) return false;
+    const bool written = ::write(descriptor, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return ::close(descriptor) == 0 && written;
+}
+
+// Root of a new user namespace, so an ordinary user may mount, and of a new
+// mount namespace, so nothing mounted here is seen outside.
+bool EnterPrivateNamespaces() {
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    WriteProcFile("/proc/self/setgroups", "deny");
+    return WriteProcFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+           WriteProcFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1") &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+// Runs the scenario in a child process on a fresh tmpfs with the given mount
+// options. The child's failures print as usual and fail the test through its
+// exit status; the mount ends with the child. Skips, with the reason, where
+// the machine allows no such namespaces.
+void OnPrivateTmpfs(const std::string& options, const std::function<void(const fs::path&)>& scenario) {
+    testing::TempFolder mountPoint;
+    int reasonPipe[2];
+    ASSERT_EQ(::pipe(reasonPipe), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(reasonPipe[0]);
+        if (!EnterPrivateNamespaces() ||
+            ::mount("tavro-test", mountPoint.path().c_str(), "tmpfs", 0, options.c_str()) != 0) {
+            const char* reason = std::strerror(errno);
+            (void)!::write(reasonPipe[1], reason, std::strlen(reason));
+            ::_exit(kNoNamespaces);
+        }
+        scenario(mountPoint.path());
+        std::fflush(nullptr);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    ::close(reasonPipe[1]);
+    char reason[256] = {};
+    (void)!::read(reasonPipe[0], reason, sizeof reason - 1);
+    ::close(reasonPipe[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the scenario's process ended by a signal";
+    const int exitCode = WEXITSTATUS(status);
+    if (exitCode == kNoNamespaces)
+        GTEST_SKIP() << "no private user and mount namespace with a tmpfs on this machine: " << reason;
+    EXPECT_EQ(exitCode, 0) << "the scenario failed on its private tmpfs (see above)";
+}
+
+void WriteFile(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary);
+    out << bytes;
+    out.close();
+    ASSERT_TRUE(out) << "could not prepare " << file;
+}
+
+// 24 KiB already there; the new image of 48 KiB does not fit beside it on
+// 64 KiB, a small one does.
+TEST(FullDisk, SaveOverAnExistingFileKeepsItByteForByte) {
+    OnPrivateTmpfs("size=64k", [](const fs::path& disk) {
+        const fs::path target = disk / "render.jpeg";
+        const std::string old(24 * 1024, 'o');
+        for (const auto& host : HostWrites()) {
+            WriteFile(target, old);
+            ExpectWriteFailure(host, Base64OfAbc(16 * 1024), target.u8string());
+            EXPECT_EQ(Contents(target), old) << host.host;
+            EXPECT_EQ(Entries(disk), std::set<std::string>{"render.jpeg"}) << host.host;
+
+            host.write(Base64OfAbc(100), target.u8string());
+            EXPECT_EQ(Contents(target).size(), 300u) << host.host;
+            EXPECT_EQ(Entries(disk), std::set<std::string>{"render.jpeg"}) << host.host;
+        }
+    });
+}
+
+TEST(FullDisk, DirectSaveLeavesNoFileAtAll) {
+    OnPrivateTmpfs("size=64k", [](const fs::path& disk) {
+        for (const auto& host : HostWrites()) {
+            ExpectWriteFailure(host, Base64OfAbc(32 * 1024), (disk / "2024-05-03 14-05-09 - x.jpeg").u8string());
+            EXPECT_TRUE(Entries(disk).empty()) << host.host;
+        }
+    });
+}
+
+TEST(ReadOnlyDisk, NothingIsCreatedAndAnExistingFileStays) {
+    OnPrivateTmpfs("size=64k", [](const fs::path& disk) {
+        const fs::path target = disk / "render.jpeg";
+        WriteFile(target, "old bytes");
+        ASSERT_EQ(::mount(nullptr, disk.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0) << std::strerror(errno);
+        for (const auto& host : HostWrites()) {
+            ExpectWriteFailure(host, "QUJD", target.u8string());
+            ExpectWriteFailure(host, "QUJD", (disk / "new.jpeg").u8string());
+        }
+        EXPECT_EQ(Contents(target), "old bytes");
+        EXPECT_EQ(Entries(disk), std::set<std::string>{"render.jpeg"});
+    });
+}
+
+// A target the file system will not let go (a mount point) fails only at
+// the replace, after the new bytes were written: they must go too.
+TEST(ReplaceRefused, TheWrittenTemporaryFileIsRemoved) {
+    OnPrivateTmpfs("size=64k", [](const fs::path& disk) {
+        const fs::path target = disk / "render.jpeg";
+        WriteFile(target, "");
+        WriteFile(disk / "elsewhere", "old bytes");
+        ASSERT_EQ(::mount((disk / "elsewhere").c_str(), target.c_str(), nullptr, MS_BIND, nullptr), 0)
+            << std::strerror(errno);
+        for (const auto& host : HostWrites()) {
+            ExpectWriteFailure(host, "QUJD", target.u8string());
+            EXPECT_EQ(Contents(target), "old bytes") << host.host;
+            EXPECT_EQ(Entries(disk), (std::set<std::string>{"elsewhere", "render.jpeg"})) << host.host;
+        }
+    });
+}
+
+// Replacing these would change what the name is, not what a file holds.
+TEST(TargetThatIsNotAFile, IsNeverReplaced) {
+    testing::TempFolder folder;
+    const fs::path fifo = folder.path() / "pipe.jpeg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    // With a reader, a writer opening the pipe goes on instead of waiting.
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    struct Case {
+        fs::path target;
+        fs::file_type type;
+    };
+    std::vector<Case> cases = {{fifo, fs::file_type::fifo}};
+    // Accepts the open, fails every write; only where the machine has it.
+    if (fs::symlink_status("/dev/full").type() == fs::file_type::character)
+        cases.push_back({"/dev/full", fs::file_type::character});
+    for (const auto& c : cases) {
+        const auto entriesBefore = Entries(c.target.parent_path());
+        for (const auto& host : HostWrites()) ExpectWriteFailure(host, "QUJD", c.target.u8string());
+        EXPECT_EQ(fs::symlink_status(c.target).type(), c.type) << c.target;
+        EXPECT_EQ(Entries(c.target.parent_path()), entriesBefore) << c.target;
+    }
+    ::close(reader);
+}
+
+TEST(ReplacedFile, ThroughALinkTheLinkedFileGetsTheBytes) {
+    testing::TempFolder folder;
+    fs::create_directories(folder.path() / "real");
+    fs::create_directories(folder.path() / "links");
+    const fs::path file = folder.path() / "real" / "render.jpeg";
+    const fs::path link = folder.path() / "links" / "render.jpeg";
+    WriteFile(file, "old bytes");
+    fs::create_symlink(file, link);
+    for (const auto& host : HostWrites()) {
+        host.write("QUJD", link.u8string());
+        EXPECT_TRUE(fs::is_symlink(link)) << host.host;
+        EXPECT_EQ(Contents(file), "ABC") << host.host;
+        EXPECT_EQ(Entries(folder.path() / "real"), std::set<std::string>{"render.jpeg"}) << host.host;
+    }
+}
+
+TEST(ReplacedFile, KeepsItsPermissionsAndANewFileGetsTheUsualOnes) {
+    testing::TempFolder folder;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const fs::path kept = folder.path() / "kept.jpeg";
+    WriteFile(kept, "old bytes");
+    ASSERT_EQ(::chmod(kept.c_str(), 0640), 0);
+    const auto modeOf = [](const fs::path& file) {
+        struct stat status {};
+        return ::stat(file.c_str(), &status) == 0 ? status.st_mode & 0777 : 07777;
+    };
+    for (const auto& host : HostWrites()) {
+        const fs::path fresh = folder.path() / (std::string(host.host) + ".jpeg");
+        host.write("QUJD", kept.u8string());
+        host.write("QUJD", fresh.u8string());
+        EXPECT_EQ(modeOf(kept), 0640u) << host.host;
+        EXPECT_EQ(modeOf(fresh), 0666u & ~mask) << host.host;
+    }
+}
+
+}  // namespace
+}  // namespace tavro

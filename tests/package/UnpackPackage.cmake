@@ -1,0 +1,40 @@
+# Unpacks one package into a fresh folder and fails unless it holds exactly
+# the expected files, and each given text file mentions each given text:
+#   cmake -DARCHIVE=<file> -DINTO=<folder> -DEXPECTED=<path|path|...>
+#         [-DMENTIONS=<file>|<text>|<text>...] -P UnpackPackage.cmake
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT EXISTS "${ARCHIVE}")
+    message(FATAL_ERROR "${ARCHIVE} was not made")
+endif()
+file(REMOVE_RECURSE "${INTO}")
+file(MAKE_DIRECTORY "${INTO}")
+file(ARCHIVE_EXTRACT INPUT "${ARCHIVE}" DESTINATION "${INTO}")
+
+file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${INTO}" "${INTO}/*")
+string(REPLACE "|" ";" expected "${EXPECTED}")
+list(SORT found)
+list(SORT expected)
+if(NOT found STREQUAL expected)
+    set(extra ${found})
+    list(REMOVE_ITEM extra ${expected})
+    set(missing ${expected})
+    list(REMOVE_ITEM missing ${found})
+    string(REPLACE ";" ", " extra "${extra}")
+    string(REPLACE ";" ", " missing "${missing}")
+    message(FATAL_ERROR "${ARCHIVE}: unexpected [${extra}], missing [${missing}]")
+endif()
+
+if(DEFINED MENTIONS)
+    string(REPLACE "|" ";" mentions "${MENTIONS}")
+    list(POP_FRONT mentions text_file)
+    file(READ "${INTO}/${text_file}" text)
+    foreach(needle IN LISTS mentions)
+        string(FIND "${text}" "${needle}" at)
+        if(at EQUAL -1)
+            message(FATAL_ERROR "${text_file} does not mention \"${needle}\"")
+        endif()
+    endforeach()
+endif()
+list(LENGTH found count)
+message(STATUS "${ARCHIVE}: ${count} files as expected")
