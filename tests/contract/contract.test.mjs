@@ -58,8 +58,9 @@ for (const host of hosts) {
 
     // Runs one call and hands back what the page received during it.
     // Vectorworks returns before the plug-in has run; calls are handled in
-    // order, so the storage writes of a registerAppRequest sent after it
-    // mark its end.
+    // order, so the three sessionStorage writes of a registerAppRequest sent
+    // after it mark its end. They are counted whatever their keys, so that a
+    // renamed key fails on the key, not on a wait.
     async function call(name, values = {}) {
       const args = argumentsFor(host, name, values);
       const before = await page.evaluate(() => window.contractRecords.length);
@@ -70,8 +71,12 @@ for (const host of hosts) {
         const marks = name === 'registerAppRequest' ? 2 : 1;
         await page.evaluate(() => window.tavroIntegrator.registerAppRequest());
         await page.waitForFunction(([start, count]) => window.contractRecords.slice(start)
-          .filter((r) => r.kind === 'storage' && r.key === 'TavroPluginClientVersion').length >= count,
-        [before, marks], { timeout: 30_000 });
+          .filter((r) => r.kind === 'storage' && r.storage === 'sessionStorage').length >= count,
+        [before, 3 * marks], { timeout: 20_000 }).catch(async (error) => {
+          const seen = await page.evaluate((start) => window.contractRecords.slice(start), before);
+          assert.fail(`registerAppRequest after ${name} wrote no three sessionStorage values: ` +
+            `${JSON.stringify(seen).slice(0, 500)} (${error.message})`);
+        });
         records = await page.evaluate((start) => window.contractRecords.slice(start), before);
         all.push(...records);
         records = records.slice(0, -3);

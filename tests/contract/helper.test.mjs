@@ -3,7 +3,7 @@
 // TAVRO_HELPER_CASE=start|killed picks one case (default: both).
 
 import assert from 'node:assert/strict';
-import { existsSync, readdirSync } from 'node:fs';
+import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
@@ -11,13 +11,17 @@ import { test } from 'node:test';
 import { launchHostsim } from '../../web/hostsim-playwright/index.js';
 
 const only = process.env.TAVRO_HELPER_CASE;
-const sessionFolders = () => readdirSync(tmpdir()).filter((name) => name.startsWith('tavro-playwright-vectorworks-'));
+
+// The helper's session folders go into a temporary folder of this run alone,
+// so that sessions running beside it cannot hide a leftover.
+const ownTmp = mkdtempSync(path.join(tmpdir(), 'tavro-helper-test-'));
+process.env.TMPDIR = ownTmp;
+test.after(() => rmSync(ownTmp, { recursive: true, force: true }));
 
 test('a simulator that cannot start is reported with its reason', { skip: only && only !== 'start' }, async () => {
-  const before = sessionFolders();
   await assert.rejects(launchHostsim({ host: 'vectorworks', pageDir: '/nonexistent/page' }),
     /exited \(64\) before its page was ready:[\s\S]*the page folder \/nonexistent\/page does not exist/);
-  assert.deepEqual(sessionFolders().filter((name) => !before.includes(name)), []);
+  assert.deepEqual(readdirSync(ownTmp), []);
 });
 
 test('a killed simulator fails the session instead of hanging it', { skip: only && only !== 'killed', timeout: 60_000 },

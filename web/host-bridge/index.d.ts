@@ -74,7 +74,7 @@ export interface VectorworksSessionStorage {
 export interface ArchicadSessionStorage {
     ParentAppVersion: "Archicad 28";
     ParentAppOS: "Windows";
-    /** The add-on's client version; empty when the add-on carries none. */
+    /** The add-on's client version, for example "2.0.0.2"; empty for an add-on built without one. */
     TavroPluginClientVersion: string;
 }
 
@@ -87,8 +87,9 @@ export type HostSessionStorage = VectorworksSessionStorage | ArchicadSessionStor
  */
 export interface HostLocalStorage {
     /**
-     * The renderings folder, with "/" as its only separator (a Windows host
-     * gives "C:/Users/A/Renderings"). Written by `setRenderingsFolder` when
+     * The renderings folder as a Windows path with "/" as its only separator,
+     * for example "C:/Users/A/AppData/Roaming/GRAPHISOFT/Archicad 28/Tavro/cache/renderings"
+     * (tavro-hostsim gives the same form on Linux). Written by `setRenderingsFolder` when
      * the user chooses a folder, and by `saveRenderedImage` when the folder
      * it was given does not exist and the default renderings folder is used.
      * @minLength 1
