@@ -1,9 +1,9 @@
 // The Playwright helper when the simulator cannot start or dies: a test gets
 // an error naming the cause instead of hanging, and no folder is left.
-// TAVRO_HELPER_CASE=start|killed picks one case (default: both).
+// TAVRO_HELPER_CASE=start|killed|loopback picks one case (default: all).
 
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { test } from 'node:test';
@@ -36,4 +36,37 @@ test('a killed simulator fails the session instead of hanging it', { skip: only 
       await session.close();
     }
     assert.equal(existsSync(folder), false);
+  });
+
+// Listening sockets of /proc/net/tcp{,6} on a port, as their local addresses
+// in the kernel's hexadecimal form.
+function listeners(port) {
+  const found = [];
+  for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
+    if (!existsSync(table)) continue;
+    for (const line of readFileSync(table, 'utf8').split('\n').slice(1)) {
+      const [, local, , state] = line.trim().split(/\s+/);
+      if (!local || state !== '0A') continue;
+      const [address, hexPort] = local.split(':');
+      if (parseInt(hexPort, 16) === port) found.push(address);
+    }
+  }
+  return found;
+}
+
+test('the DevTools port listens on the loopback interface alone', { skip: only && only !== 'loopback', timeout: 60_000 },
+  async () => {
+    const session = await launchHostsim({ host: 'archicad', hash: '#manual' });
+    try {
+      const endpoint = /^tavro-hostsim: devtools ws:\/\/127\.0\.0\.1:(\d+)\//m.exec(session.output());
+      assert.ok(endpoint, session.output());
+      const addresses = listeners(Number(endpoint[1]));
+      assert.notDeepEqual(addresses, [], 'something listens on the port');
+      // 127.0.0.1, as IPv4 or IPv4-mapped IPv6, or ::1; never 0.0.0.0 or ::.
+      const loopback = ['0100007F', '0000000000000000FFFF00000100007F', '00000000000000000000000001000000'];
+      for (const address of addresses) assert.ok(loopback.includes(address), `listening on ${address}`);
+      assert.equal((await session.finish(true)).exitCode, 0);
+    } finally {
+      await session.close();
+    }
   });

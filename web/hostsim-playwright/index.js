@@ -4,17 +4,39 @@
 // file and transcript live in one temporary folder that the session owns.
 
 import { spawn } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-import { chromium } from 'playwright-core';
+// This folder lies in a checkout or in the unpacked simulator package.
+const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const packaged = path.join(top, 'hostsim/tavro-hostsim');
 
-const repository = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+/**
+ * The simulator beside this helper: the unpacked package's, or the one this
+ * checkout builds; TAVRO_HOSTSIM names another.
+ */
+export const defaultHostsim = process.env.TAVRO_HOSTSIM ||
+  (existsSync(packaged) ? packaged : path.join(top, 'build/linux/hostsim/tavro-hostsim'));
 
-/** The simulator this checkout builds, unless TAVRO_HOSTSIM names another. */
-export const defaultHostsim = process.env.TAVRO_HOSTSIM || path.join(repository, 'build/linux/hostsim/tavro-hostsim');
+// playwright-core is the web team's: found beside this helper in a checkout,
+// in the project the test runs from when the helper is the unpacked package's.
+/** @returns {Promise<typeof import('playwright-core').chromium>} */
+async function loadChromium() {
+  try {
+    return (await import('playwright-core')).chromium;
+  } catch (error) {
+    const fromProject = createRequire(path.join(process.cwd(), 'package.json'));
+    try {
+      return fromProject('playwright-core').chromium;
+    } catch {
+      throw new Error(`playwright-core was found neither beside ${top} nor in ${process.cwd()}: ` +
+        'npm install --save-dev playwright-core', { cause: error });
+    }
+  }
+}
 
 /**
  * @typedef {object} LaunchOptions
@@ -100,6 +122,7 @@ export async function launchHostsim(options) {
       exited.then((code) => { throw new Error(`tavro-hostsim exited (${code}) before its page was ready:\n${printed}`); }),
     ]);
     const { endpoint, address, target } = /** @type {{endpoint: string, address: string, target: string}} */ (started);
+    const chromium = await loadChromium();
     browser = await chromium.connectOverCDP(endpoint);
     const page = await findPage(browser, target);
     if (options.beforeLoad) await options.beforeLoad(page);
