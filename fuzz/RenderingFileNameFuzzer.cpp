@@ -50,7 +50,7 @@ std::string UtcTimestamp(std::uint32_t seconds) {
 bool IsReplaced(char32_t c) {
     if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) return true;
     if (c < 0x80 && std::string_view("/\\<>:\"|?*").find(static_cast<char>(c)) != std::string_view::npos) return true;
-    return c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 void CheckNoReplacedCharacterLeft(std::string_view component) {
@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string timestamp = tavro::MakeTimestamp(std::chrono::system_clock::from_time_t(seconds));
     FUZZ_CHECK(timestamp == UtcTimestamp(seconds));
 
-    const std::string fileName = tavro::MakeRenderingFileName(timestamp, name, cut);
+    const std::string fileName =
+        tavro::MakeRenderingFileName(timestamp, name, cut ? tavro::NameCut::kDirectSave : tavro::NameCut::kSaveAsDefault);
     const std::string head = timestamp + std::string(kSeparator);
     FUZZ_CHECK(fileName.size() >= head.size() + kExtension.size());
     FUZZ_CHECK(fileName.compare(0, head.size(), head) == 0);

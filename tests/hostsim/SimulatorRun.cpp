@@ -67,6 +67,7 @@ std::vector<std::string> Workspace::Command(const std::string& mode, std::vector
     std::vector<std::string> command = {TAVRO_HOSTSIM, mode, "--root", Root().string(), "--transcript",
                                         (folder_ / "transcript.json").string(), "--intercept", "--timeout", "40"};
     command.insert(command.end(), arguments.begin(), arguments.end());
+    command.insert(command.begin(), wrapper_.begin(), wrapper_.end());
     return command;
 }
 
@@ -96,7 +97,7 @@ int Workspace::Start(const std::string& mode, std::vector<std::string> arguments
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
         setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
-        execv(argv[0], argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     return pid;

@@ -49,12 +49,17 @@ public:
     // Starts it and returns its pid; the caller ends it.
     int Start(const std::string& mode, std::vector<std::string> arguments);
 
+    // Later runs start the simulator through this command (its arguments
+    // follow), as a namespace or another wrapper would.
+    void WrapWith(std::vector<std::string> wrapper) { wrapper_ = std::move(wrapper); }
+
     // Chromium profile folders left in the temporary folder of the runs.
     std::vector<std::filesystem::path> LeftProfiles() const;
 
 private:
     std::vector<std::string> Command(const std::string& mode, std::vector<std::string> arguments) const;
     std::filesystem::path folder_;
+    std::vector<std::string> wrapper_;
     int pages_ = 0;
 };
 
