@@ -2,8 +2,9 @@
 // One Chromium browser process driven over the DevTools protocol on a pipe
 // (--remote-debugging-pipe): Chromium reads NUL-terminated JSON commands on
 // its descriptor 3 and writes NUL-terminated JSON messages on descriptor 4.
-// No network port is opened. The process, its helpers and its fresh profile
-// folder are removed when the object goes, and also when the simulator is
+// No network port is opened unless the session asks for a DevTools port for
+// a test framework (127.0.0.1 only). The process, its helpers and its fresh
+// profile folder are removed when the object goes, and also when the simulator is
 // ended by a signal or crashes (see InstallCrashCleanup): a small forked
 // reaper per browser removes the profile once the simulator is gone without
 // having removed it itself.
