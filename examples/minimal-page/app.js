@@ -39,8 +39,10 @@ async function saveOnce(base64Jpeg) {
 
 window.addEventListener('load', async () => {
   preview = /** @type {HTMLImageElement} */ (document.getElementById('preview'));
-  // Archicad's object is there before any script; Vectorworks' after load.
-  await until(() => Boolean(window.ACAPI || window.tavroIntegrator));
+  // Archicad's object is there before any script. Vectorworks' comes after
+  // load, empty at first, its functions added one by one in declared order:
+  // registerAppRequest comes after the two others used here.
+  await until(() => typeof (window.ACAPI ?? window.tavroIntegrator)?.registerAppRequest === 'function');
   const bridge = window.ACAPI ?? window.tavroIntegrator;
   await bridge?.registerAppRequest();
   await bridge?.getPreviewImage();

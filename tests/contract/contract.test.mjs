@@ -99,9 +99,12 @@ for (const host of hosts) {
       return bridge && typeof bridge.registerAppRequest === 'function';
     }, objectName, { timeout: 30_000 });
 
-    await t.test('the bridge object has exactly the declared functions', async () => {
-      const names = await page.evaluate((object) => Object.keys(window[object]).sort(), objectName);
-      assert.deepEqual(names, declared.functions[host].map((fn) => fn.name).sort());
+    await t.test('the bridge object has exactly the declared functions, in declared order', async () => {
+      // The host adds them in the plug-in's order, which a page waiting for one of them relies on.
+      await page.waitForFunction(([object, count]) => Object.keys(window[object]).length >= count,
+        [objectName, declared.functions[host].length], { timeout: 10_000 }).catch(() => {});
+      const names = await page.evaluate((object) => Object.keys(window[object]), objectName);
+      assert.deepEqual(names, declared.functions[host].map((fn) => fn.name));
     });
 
     await t.test('registerAppRequest writes the three sessionStorage values in order', async () => {

@@ -104,8 +104,10 @@ export type LocalStorageKey = keyof HostLocalStorage;
 // --- Vectorworks: tavroIntegrator -------------------------------------------
 
 /**
- * Vectorworks 2025. The object and its functions appear once the page has
- * loaded (after the `load` event; wait for them). Every function returns
+ * Vectorworks 2025. The object appears once the page has loaded (after the
+ * `load` event), empty at first; its functions are then added one by one in
+ * the order declared here. Wait until the function you call is there. Every
+ * function returns
  * nothing: its answers are the events and storage writes it makes before it
  * returns, so both have happened when the call returns. Dialogs are modal: a
  * call that opens one returns when the user closes it. A failure sends one
@@ -219,7 +221,7 @@ export interface ACAPI {
 // --- The page's globals -------------------------------------------------------
 
 declare global {
-    /** Vectorworks only; undefined until the page has loaded. */
+    /** Vectorworks only; undefined until the page has loaded, then filled function by function. */
     var tavroIntegrator: TavroIntegrator | undefined;
     /** Archicad only; there from the first script on. */
     var ACAPI: ACAPI | undefined;
