@@ -9,6 +9,7 @@
 // reaper per browser removes the profile once the simulator is gone without
 // having removed it itself.
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@ struct ChromiumOptions {
     int windowWidth = 1640;
     int windowHeight = 1000;
     std::vector<std::string> extraArguments;
+    // Also a DevTools port for a test framework (0: any free one).
+    std::optional<int> debuggingPort;
 };
 
 class ChromiumProcess {
@@ -39,6 +42,10 @@ public:
 
     // Ends the browser (politely, then by force) and removes its profile.
     void Stop();
+
+    // The ws:// address of the DevTools port once Chromium listens on it;
+    // throws std::runtime_error when it does not by the deadline.
+    std::string DevToolsEndpoint(std::chrono::steady_clock::time_point deadline) const;
 
     int Pid() const { return pid_; }
     const std::filesystem::path& ProfileFolder() const { return profile_; }

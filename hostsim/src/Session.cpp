@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <stdexcept>
-#include <thread>
 
 #include <sys/resource.h>
 
@@ -90,23 +88,6 @@ class SessionFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// Chromium names its DevTools port and browser path in this profile file
-// once it listens (also for port 0, where it picks the port).
-std::string DevToolsEndpoint(const std::filesystem::path& profile, Clock::time_point deadline) {
-    constexpr std::size_t kBrowserPathLength = std::char_traits<char>::length("/devtools/browser/") + 36;
-    for (;;) {
-        std::ifstream file(profile / "DevToolsActivePort");
-        std::string port;
-        std::string path;
-        if (std::getline(file, port) && std::getline(file, path) && !port.empty() &&
-            path.size() == kBrowserPathLength && path.rfind("/devtools/browser/", 0) == 0) {
-            return "ws://127.0.0.1:" + port + path;
-        }
-        if (Clock::now() >= deadline) throw SessionFailure("Chromium opened no DevTools port");
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
 
 long PeakMemoryKiB() {
     rusage usage{};
@@ -423,16 +404,13 @@ int Session::Run() {
         if (options_.offline) {
             chromium.extraArguments.push_back("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost");
         }
-        if (options_.debuggingPort) {
-            // Chromium binds it to 127.0.0.1 alone (and ignores --remote-debugging-address).
-            chromium.extraArguments.push_back("--remote-debugging-port=" + std::to_string(*options_.debuggingPort));
-        }
+        chromium.debuggingPort = options_.debuggingPort;
         SetActivity("starting Chromium");
         devTools_ = std::make_unique<DevToolsConnection>(chromium);
         devTools_->SetDeadline(deadline_);
         page_ = std::make_unique<PageView>(*devTools_, 1640, 1000);
         if (options_.debuggingPort) {
-            const std::string endpoint = DevToolsEndpoint(devTools_->Process().ProfileFolder(), deadline_);
+            const std::string endpoint = devTools_->Process().DevToolsEndpoint(deadline_);
             transcript_.Set("devtools", endpoint);
             std::cout << "tavro-hostsim: devtools " << endpoint << std::endl;
         }

@@ -1,11 +1,12 @@
 // The Playwright helper when the simulator cannot start or dies: a test gets
 // an error naming the cause instead of hanging, and no folder is left.
-// TAVRO_HELPER_CASE=start|killed|loopback picks one case (default: all).
+// TAVRO_HELPER_CASE=start|taken|killed|loopback picks one case (default: all).
 
 import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { createServer } from 'node:net';
 import { test } from 'node:test';
 
 import { launchHostsim } from '../../web/hostsim-playwright/index.js';
@@ -22,6 +23,21 @@ test('a simulator that cannot start is reported with its reason', { skip: only &
   await assert.rejects(launchHostsim({ host: 'vectorworks', pageDir: '/nonexistent/page' }),
     /exited \(64\) before its page was ready:[\s\S]*the page folder \/nonexistent\/page does not exist/);
   assert.deepEqual(readdirSync(ownTmp), []);
+});
+
+test('a DevTools port that is taken is reported before Chromium starts', { skip: only && only !== 'taken' }, async () => {
+  const holder = createServer();
+  await new Promise((resolve) => holder.listen(0, '127.0.0.1', () => resolve(undefined)));
+  const port = /** @type {import('node:net').AddressInfo} */ (holder.address()).port;
+  try {
+    const started = Date.now();
+    await assert.rejects(launchHostsim({ host: 'archicad', debuggingPort: port }),
+      new RegExp(`exited \\(2\\) before its page was ready:[\\s\\S]*the DevTools port 127\\.0\\.0\\.1:${port} is taken`));
+    assert.ok(Date.now() - started < 20_000, 'at once, not at the session timeout');
+    assert.deepEqual(readdirSync(ownTmp), []);
+  } finally {
+    holder.close();
+  }
 });
 
 test('a killed simulator fails the session instead of hanging it', { skip: only && only !== 'killed', timeout: 60_000 },

@@ -48,6 +48,7 @@ async function loadChromium() {
  *   runs before the page is loaded: routes, init scripts, listeners
  * @property {string[]} [args] more simulator options
  * @property {number} [timeoutSeconds] the simulator's --timeout (default 120)
+ * @property {number} [debuggingPort] the DevTools port on 127.0.0.1 (default 0: any free one)
  * @property {string} [hostsim] the simulator (default: defaultHostsim)
  */
 
@@ -80,7 +81,8 @@ export async function launchHostsim(options) {
   const folder = mkdtempSync(path.join(tmpdir(), `tavro-playwright-${options.host}-`));
   const root = path.join(folder, 'drive');
   const transcriptFile = path.join(folder, 'transcript.json');
-  const args = [options.host, '--remote-debugging-port', '0', '--root', root, '--transcript', transcriptFile,
+  const args = [options.host, '--remote-debugging-port', String(options.debuggingPort ?? 0), '--root', root,
+    '--transcript', transcriptFile,
     '--timeout', String(options.timeoutSeconds ?? 120)];
   if (options.pageDir) args.push('--page-dir', options.pageDir);
   if (options.dialogs) {
