@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
-# Builds everything (Linux leg) and runs both plug-ins in tavro-hostsim on
-# the embedded demo page, leaving a transcript and a screenshot per host in
+# Runs both plug-ins in tavro-hostsim on the embedded demo page (or your page,
+# with --page-dir DIR), leaving a transcript and a screenshot per host in
 # hostsim-output/ (or the folder given as the first argument). Extra
-# arguments after the folder go to both runs (e.g. --page-dir DIR).
+# arguments after the folder go to both runs. Relative paths are taken from
+# the folder you run this in.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+repo="$(cd "$(dirname "$0")/.." && pwd)"
 # The UTF-8 locale the tests run under, also where the machine sets none.
 export LC_ALL=C.UTF-8
 output="${1:-hostsim-output}"
 [ $# -gt 0 ] && shift
-bash scripts/install-deps.sh
-cmake --preset linux >/dev/null
-cmake --build --preset linux
+echo "=== Installing what is missing"
+bash "$repo/scripts/install-deps.sh"
+echo "=== Building tavro-hostsim and the plug-ins"
+(cd "$repo" && cmake --preset linux >/dev/null && cmake --build --preset linux --target tavro-hostsim TavroPalette Tavro)
 mkdir -p "$output"
 status=0
 for mode in vectorworks archicad; do
-    echo "=== $mode"
+    echo "=== Running $mode"
     rm -rf "$output/$mode-drive"
-    build/linux/hostsim/tavro-hostsim "$mode" \
+    "$repo/build/linux/hostsim/tavro-hostsim" "$mode" \
         --root "$output/$mode-drive" \
         --transcript "$output/$mode-transcript.json" \
         --screenshot "$output/$mode-palette.png" "$@" || status=1

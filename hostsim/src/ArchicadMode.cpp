@@ -107,13 +107,8 @@ private:
             preselected = simhost::SimulatedDrive::Join(*request.folder, preselected);
         }
         DialogChoice choice = setting_.dialogs->Next(kind, preselected);
-        setting_.transcript->Log("dialog", {{"dialog", DialogKindName(kind)},
-                                            {"type", request.type},
-                                            {"title", request.title},
-                                            {"folder", request.folder ? nlohmann::json(*request.folder) : nlohmann::json()},
-                                            {"selectedFile", request.selectedFile ? nlohmann::json(*request.selectedFile)
-                                                                                  : nlohmann::json()},
-                                            {"answer", choice.ToJson()}});
+        setting_.transcript->Log("dialog", DialogRecord(kind, std::optional<std::string>(request.title), request.folder, request.selectedFile,
+                                                        choice));
         switch (choice.kind) {
             case DialogChoice::Kind::kCancel: return acsim::Cancel();
             case DialogChoice::Kind::kEmpty:

@@ -225,8 +225,20 @@ std::vector<std::string> ChromiumProcess::Flags(const ChromiumOptions& options,
         "--user-data-dir=" + profile.string(),
         "--no-first-run",
         "--no-default-browser-check",
+        // Chromium's own services stay quiet: no update, safety, metrics,
+        // translation or suggestion requests, no DNS prefetch.
         "--disable-background-networking",
         "--disable-component-update",
+        "--disable-client-side-phishing-detection",
+        "--disable-domain-reliability",
+        "--disable-component-extensions-with-background-pages",
+        "--disable-features=OptimizationHints,Translate,MediaRouter,DialMediaRouteProvider,"
+        "AutofillServerCommunication,CertificateTransparencyComponentUpdater,NetworkTimeServiceQuerying,"
+        "InterestFeedContentSuggestions,PrivacySandboxSettings4",
+        "--no-pings",
+        "--metrics-recording-only",
+        "--safebrowsing-disable-auto-update",
+        "--dns-prefetch-disable",
         "--disable-sync",
         "--disable-quic",
         "--disable-extensions",
@@ -300,20 +312,23 @@ ChromiumProcess::ChromiumProcess(const ChromiumOptions& options) {
     for (auto& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
 
-    // Chromium's crash handler and caches write under $HOME and the XDG
-    // folders whatever the profile is; keep them inside the profile too.
+    // Chromium's crash handler, caches and temporary folders
+    // (org.chromium.Chromium.*) go under $HOME, the XDG folders and $TMPDIR
+    // whatever the profile is; keep them inside the profile too.
     // Built before fork: the child of a threaded process must not allocate.
     std::vector<std::string> environment;
     for (char** variable = environ; *variable != nullptr; ++variable) {
         std::string_view entry(*variable);
         if (entry.rfind("HOME=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
-            entry.rfind("XDG_CACHE_HOME=", 0) == 0) {
+            entry.rfind("XDG_CACHE_HOME=", 0) == 0 || entry.rfind("TMPDIR=", 0) == 0) {
             continue;
         }
         environment.emplace_back(entry);
     }
-    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
-        std::filesystem::path folder = profile_ / (std::string("env-") + name);
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
+        // A short name: Chromium's singleton socket goes below $TMPDIR, and
+        // a socket's path holds at most 107 bytes.
+        std::filesystem::path folder = profile_ / (std::string(name) == "TMPDIR" ? std::string("t") : std::string("env-") + name);
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
         environment.push_back(std::string(name) + "=" + folder.string());

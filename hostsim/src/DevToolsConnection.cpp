@@ -25,6 +25,29 @@ void LogMessage(const char* direction, const std::string& text) {
 
 }  // namespace
 
+std::string TextAt(const nlohmann::json& object, const char* key) {
+    if (!object.is_object()) return {};
+    auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
+}
+
+std::optional<std::string> PageGoneReason(const nlohmann::json& event, const std::string& sessionId) {
+    if (sessionId.empty()) return std::nullopt;
+    const std::string method = TextAt(event, "method");
+    const nlohmann::json params = event.contains("params") ? event["params"] : nlohmann::json::object();
+    if (TextAt(event, "sessionId") == sessionId) {
+        if (method == "Inspector.targetCrashed") return "the page's renderer crashed";
+        if (method == "Inspector.detached") {
+            const std::string why = TextAt(params, "reason");
+            return "the page's renderer is gone" + (why.empty() ? std::string() : " (" + why + ")");
+        }
+    }
+    if (method == "Target.detachedFromTarget" && TextAt(params, "sessionId") == sessionId) {
+        return "the palette's page was closed";
+    }
+    return std::nullopt;
+}
+
 DevToolsConnection::DevToolsConnection(const ChromiumOptions& options)
     : process_(std::make_unique<ChromiumProcess>(options)) {
     reader_ = std::thread([this] { ReadLoop(); });
@@ -65,6 +88,7 @@ std::optional<nlohmann::json> DevToolsConnection::Take(Clock::time_point deadlin
 
 nlohmann::json DevToolsConnection::Call(const std::string& method, const nlohmann::json& params,
                                         const std::string& sessionId) {
+    if (auto gone = gone_.find(sessionId); gone != gone_.end()) throw PageGone(gone->second);
     const long id = ++nextId_;
     nlohmann::json command = {{"id", id}, {"method", method}, {"params", params}};
     if (!sessionId.empty()) command["sessionId"] = sessionId;
@@ -93,12 +117,21 @@ nlohmann::json DevToolsConnection::Call(const std::string& method, const nlohman
         std::optional<nlohmann::json> message = Take(deadline);
         if (!message) throw DevToolsError("Chromium did not answer " + method + " in time");
         if (!message->contains("id")) {
+            NoteGone(*message);
             if (!(immediate_ && immediate_(*message))) events_.push_back(std::move(*message));
+            if (auto gone = gone_.find(sessionId); gone != gone_.end()) throw PageGone(gone->second);
             continue;
         }
         if (!(*message)["id"].is_number_integer()) continue;
         const long answered = (*message)["id"].get<long>();
         answers_[answered] = std::move(*message);
+    }
+}
+
+void DevToolsConnection::NoteGone(const nlohmann::json& event) {
+    for (const std::string& session : watched_) {
+        if (gone_.count(session) != 0) continue;
+        if (auto reason = PageGoneReason(event, session)) gone_[session] = *reason;
     }
 }
 
@@ -112,6 +145,7 @@ std::optional<nlohmann::json> DevToolsConnection::NextEvent(Clock::time_point de
         std::optional<nlohmann::json> message = Take(deadline);
         if (!message) return std::nullopt;
         if (message->contains("id")) continue;
+        NoteGone(*message);
         if (!(immediate_ && immediate_(*message))) return message;
     }
 }

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +31,20 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The page a command was meant for is gone: its renderer crashed or was
+// killed, or the browser detached it. Thrown at once, not at the deadline.
+class PageGone : public DevToolsError {
+public:
+    using DevToolsError::DevToolsError;
+};
+
+// The reason when this event says the page of `sessionId` is gone.
+std::optional<std::string> PageGoneReason(const nlohmann::json& event, const std::string& sessionId);
+
+// The string at `key`, or "" when the message lacks it or it is no string:
+// the browser's messages are checked, not trusted.
+std::string TextAt(const nlohmann::json& object, const char* key);
+
 // The browser ended or closed its pipe.
 class BrowserGone : public std::runtime_error {
 public:
@@ -44,7 +59,8 @@ public:
     // Sends a command (to the browser, or to an attached page when a session
     // id is given) and waits for its result; events arriving meanwhile are
     // kept for NextEvent in their order. It waits until the session deadline
-    // (or 120 s while none is set).
+    // (or 120 s while none is set); a page command ends with PageGone as soon
+    // as its page crashes or detaches.
     nlohmann::json Call(const std::string& method, const nlohmann::json& params = nlohmann::json::object(),
                         const std::string& sessionId = {});
 
@@ -61,10 +77,14 @@ public:
         immediate_ = std::move(handler);
     }
 
+    // Commands for this page session end with PageGone once it is gone.
+    void Watch(const std::string& sessionId) { watched_.push_back(sessionId); }
+
     ChromiumProcess& Process() { return *process_; }
 
 private:
     std::optional<nlohmann::json> Take(Clock::time_point deadline);
+    void NoteGone(const nlohmann::json& event);
     void ReadLoop();
 
     std::unique_ptr<ChromiumProcess> process_;
@@ -78,6 +98,8 @@ private:
     std::map<long, nlohmann::json> answers_;
     std::function<bool(const nlohmann::json&)> immediate_;
     std::optional<Clock::time_point> deadline_;
+    std::vector<std::string> watched_;
+    std::map<std::string, std::string> gone_;  // session id -> why
 };
 
 }  // namespace hostsim

@@ -4,6 +4,7 @@
 // ArchicadMode); both drive the real plug-in through the stand-in host.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,12 @@ struct HostSetting {
     DialogPolicy* dialogs = nullptr;
     Transcript* transcript = nullptr;
 };
+
+// A dialog's transcript record, the same on both hosts: its kind, title,
+// preset folder and file name (null when the host gave none) and the answer.
+nlohmann::json DialogRecord(DialogKind kind, const std::optional<std::string>& title,
+                            const std::optional<std::string>& folder, const std::optional<std::string>& fileName,
+                            const DialogChoice& choice);
 
 class HostMode {
 public:

@@ -1,5 +1,7 @@
 #include "HttpPageServer.h"
 
+#include <utility>
+
 #include <httplib.h>
 #include <sys/socket.h>
 
@@ -21,6 +23,8 @@ HttpPageServer::HttpPageServer(const PageFiles& files)
         } else {
             response.status = 404;
             response.set_content("Not found", "text/plain");
+            std::lock_guard<std::mutex> lock(mutex_);
+            missing_.push_back(request.target);
         }
     });
 }
@@ -31,6 +35,11 @@ bool HttpPageServer::Start(int port) {
     if (!server_->bind_to_port("127.0.0.1", port)) return false;
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     return true;
+}
+
+std::vector<std::string> HttpPageServer::TakeMissing() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::exchange(missing_, {});
 }
 
 void HttpPageServer::Stop() {

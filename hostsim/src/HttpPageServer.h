@@ -4,7 +4,10 @@
 // plug-in or browser state, only files).
 
 #include <memory>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "PageFiles.h"
 
@@ -23,8 +26,14 @@ public:
     bool Start(int port);
     void Stop();
 
+    // The addresses ("/missing.js?v=2") asked for since the last call that
+    // the folder does not have.
+    std::vector<std::string> TakeMissing();
+
 private:
     const PageFiles& files_;
+    std::mutex mutex_;
+    std::vector<std::string> missing_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
 };

@@ -28,8 +28,8 @@ std::string PercentDecode(const std::string& text) {
 
 }  // namespace
 
-PageFiles::PageFiles(std::filesystem::path folder)
-    : folder_(std::filesystem::weakly_canonical(std::filesystem::absolute(folder))) {}
+PageFiles::PageFiles(std::filesystem::path folder, std::string start)
+    : folder_(std::filesystem::weakly_canonical(std::filesystem::absolute(folder))), start_(std::move(start)) {}
 
 std::string PageFiles::PathOf(const std::string& address) {
     std::size_t scheme = address.find("://");
@@ -55,8 +55,8 @@ std::string PageFiles::ContentTypeOf(const std::filesystem::path& file) {
 std::optional<PageFile> PageFiles::Find(const std::string& addressPath) const {
     std::string path = PercentDecode(addressPath.substr(0, addressPath.find_first_of("?#")));
     while (!path.empty() && path.front() == '/') path.erase(0, 1);
-    std::filesystem::path file = folder_ / path;
-    if (path.empty() || path.back() == '/') file /= "index.html";
+    std::filesystem::path file = folder_ / (path.empty() ? start_ : path);
+    if (!path.empty() && path.back() == '/') file /= "index.html";
     std::error_code error;
     std::filesystem::path resolved = std::filesystem::weakly_canonical(file, error);
     if (error) return std::nullopt;

@@ -16,12 +16,13 @@ struct PageFile {
 
 class PageFiles {
 public:
-    explicit PageFiles(std::filesystem::path folder);
+    // `start` is the file the folder's address ("/") answers.
+    explicit PageFiles(std::filesystem::path folder, std::string start = "index.html");
 
     const std::filesystem::path& Folder() const { return folder_; }
 
-    // The file an address path names ("/" is index.html; a query or fragment
-    // is ignored); nothing when it is missing or outside the folder.
+    // The file an address path names ("/" is the start file, a folder's path
+    // its index.html; a query or fragment is ignored); nothing when it is missing or outside the folder.
     std::optional<PageFile> Find(const std::string& addressPath) const;
 
     // The path part of an absolute address ("http://localhost:8080/a?b" -> "/a").
@@ -31,6 +32,7 @@ public:
 
 private:
     std::filesystem::path folder_;
+    std::string start_;
 };
 
 }  // namespace hostsim

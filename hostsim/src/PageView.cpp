@@ -1,6 +1,8 @@
 #include "PageView.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <tavro/RenderingStore.h>
 #include <tavro/Utf.h>
@@ -36,6 +38,8 @@ PageView::PageView(DevToolsConnection& devTools, int width, int height)
     nlohmann::json attached =
         devTools_.Call("Target.attachToTarget", {{"targetId", targetId_}, {"flatten", true}});
     sessionId_ = attached["sessionId"].get<std::string>();
+    devTools_.Watch(sessionId_);
+    Call("Inspector.enable");
     Call("Page.enable");
     Call("Runtime.enable");
     Resize(width, height);
@@ -48,14 +52,76 @@ void PageView::Resize(int width, int height) {
          {{"width", width}, {"height", height}, {"deviceScaleFactor", 1}, {"mobile", false}});
 }
 
+namespace {
+
+struct WindowSizes {
+    int innerWidth = 0, innerHeight = 0, outerWidth = 0, outerHeight = 0;
+};
+
+}  // namespace
+
+void PageView::SizeWindow(int width, int height) {
+    Call("Emulation.clearDeviceMetricsOverride");
+    nlohmann::json window = devTools_.Call("Browser.getWindowForTarget", {{"targetId", targetId_}});
+    if (!window.contains("windowId") || !window["windowId"].is_number_integer() || !window.contains("bounds") ||
+        !window["bounds"].is_object()) {
+        throw DevToolsError("Browser.getWindowForTarget named no window");
+    }
+    const nlohmann::json windowId = window["windowId"];
+    // The page hears of a new window size (and of the cleared override) a
+    // little later than the browser sets it: its sizes count once its outer
+    // size is the window's and its inner size fits in it.
+    auto settled = [&](int windowWidth, int windowHeight) {
+        WindowSizes sizes;
+        for (int attempt = 0; attempt < 60; ++attempt) {
+            nlohmann::json answer = Call("Runtime.evaluate", {{"expression", "[innerWidth, innerHeight, outerWidth, outerHeight]"},
+                                                              {"returnByValue", true}});
+            const nlohmann::json value = answer.contains("result") && answer["result"].is_object()
+                                             ? answer["result"].value("value", nlohmann::json())
+                                             : nlohmann::json();
+            if (value.is_array() && value.size() == 4 &&
+                std::all_of(value.begin(), value.end(), [](const nlohmann::json& n) { return n.is_number_integer(); })) {
+                sizes = {value[0].get<int>(), value[1].get<int>(), value[2].get<int>(), value[3].get<int>()};
+                if (sizes.outerWidth == windowWidth && sizes.outerHeight == windowHeight &&
+                    sizes.innerWidth <= windowWidth && sizes.innerHeight <= windowHeight) {
+                    return sizes;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return sizes;
+    };
+    const nlohmann::json& bounds = window["bounds"];
+    const int windowWidth = bounds.value("width", 0);
+    const int windowHeight = bounds.value("height", 0);
+    const WindowSizes before = settled(windowWidth, windowHeight);
+    // The window's frame and toolbars come on top of the page area.
+    const int extraWidth = std::max(0, windowWidth - before.innerWidth);
+    const int extraHeight = std::max(0, windowHeight - before.innerHeight);
+    devTools_.Call("Browser.setWindowBounds",
+                   {{"windowId", windowId}, {"bounds", {{"width", width + extraWidth}, {"height", height + extraHeight}}}});
+    nlohmann::json now = devTools_.Call("Browser.getWindowBounds", {{"windowId", windowId}});
+    if (now.contains("bounds") && now["bounds"].is_object()) {
+        settled(now["bounds"].value("width", 0), now["bounds"].value("height", 0));
+    }
+    // A window has a smallest width; the page keeps the palette's size in it.
+    Resize(width, height);
+}
+
 nlohmann::json PageView::Call(const std::string& method, const nlohmann::json& params) {
     return devTools_.Call(method, params, sessionId_);
 }
 
 void PageView::AddBinding(const std::string& name) { Call("Runtime.addBinding", {{"name", name}}); }
 
-void PageView::AddScriptOnNewDocument(const std::string& source) {
-    Call("Page.addScriptToEvaluateOnNewDocument", {{"source", source}});
+std::string PageView::AddScriptOnNewDocument(const std::string& source, bool commandLineApi) {
+    nlohmann::json added =
+        Call("Page.addScriptToEvaluateOnNewDocument", {{"source", source}, {"includeCommandLineAPI", commandLineApi}});
+    return TextAt(added, "identifier");
+}
+
+void PageView::RemoveScriptOnNewDocument(const std::string& identifier) {
+    Call("Page.removeScriptToEvaluateOnNewDocument", {{"identifier", identifier}});
 }
 
 std::optional<std::string> PageView::Navigate(const std::string& address) {
@@ -74,18 +140,31 @@ std::optional<std::string> PageView::Evaluate(const std::string& script) {
     return std::nullopt;
 }
 
-std::optional<std::string> PageView::EvaluateInPieces(const std::string& script, const std::string& appendFunction,
-                                                     const std::string& runFunction) {
+std::optional<std::string> PageView::CallFunctionOn(const std::string& objectId, const std::string& declaration,
+                                                    const nlohmann::json& arguments) {
+    nlohmann::json values = nlohmann::json::array();
+    for (const auto& argument : arguments) values.push_back({{"value", argument}});
+    nlohmann::json result = Call("Runtime.callFunctionOn", {{"objectId", objectId},
+                                                             {"functionDeclaration", declaration},
+                                                             {"arguments", values},
+                                                             {"returnByValue", false},
+                                                             {"silent", false}});
+    if (result.contains("exceptionDetails")) return DescribeException(result["exceptionDetails"]);
+    return std::nullopt;
+}
+
+std::optional<std::string> PageView::EvaluateInPieces(const std::string& script, const std::string& objectId) {
     std::size_t start = 0;
     while (start < script.size()) {
         std::size_t length = tavro::Utf8PrefixLength(std::string_view(script).substr(start), kScriptPieceBytes);
         if (length == 0) length = std::min(kScriptPieceBytes, script.size() - start);
-        const std::string piece = nlohmann::json(script.substr(start, length))
-                                      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        if (auto error = Evaluate(appendFunction + "(" + piece + ")")) return error;
+        if (auto error = CallFunctionOn(objectId, "function (piece) { this.appendPiece(piece); }",
+                                        nlohmann::json::array({script.substr(start, length)}))) {
+            return error;
+        }
         start += length;
     }
-    return Evaluate(runFunction + "()");
+    return CallFunctionOn(objectId, "function () { this.runPieces(); }", nlohmann::json::array());
 }
 
 void PageView::InterceptRequests(const std::string& urlPattern) {

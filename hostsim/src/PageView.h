@@ -23,8 +23,10 @@ public:
     // A page function named `name` that reports each call as a
     // Runtime.bindingCalled event; it exists in every new document.
     void AddBinding(const std::string& name);
-    // Runs before any script of every new document.
-    void AddScriptOnNewDocument(const std::string& source);
+    // Runs before any script of every new document (and of its frames), with
+    // the DevTools command-line API (`inspect`) when asked; its identifier.
+    std::string AddScriptOnNewDocument(const std::string& source, bool commandLineApi = false);
+    void RemoveScriptOnNewDocument(const std::string& identifier);
 
     // Loads an address; the browser's error text ("net::ERR_...") on failure.
     std::optional<std::string> Navigate(const std::string& address);
@@ -33,13 +35,17 @@ public:
     // text when it threw.
     std::optional<std::string> Evaluate(const std::string& script);
 
+    // Calls `declaration` (a function text) with the object as `this` and
+    // the arguments as JSON values; the page's exception text when it threw.
+    std::optional<std::string> CallFunctionOn(const std::string& objectId, const std::string& declaration,
+                                              const nlohmann::json& arguments);
+
     // Chromium drops pipe messages beyond about 100 MB, so longer scripts
     // (a big preview image) travel in pieces of this size: each is handed to
-    // the page function `appendFunction`, then `runFunction` runs them as one
-    // script in the page's global scope.
+    // the method `appendPiece` of the object, then its `runPieces` runs them
+    // as one script in the page's global scope.
     static constexpr std::size_t kScriptPieceBytes = 24u << 20;
-    std::optional<std::string> EvaluateInPieces(const std::string& script, const std::string& appendFunction,
-                                                const std::string& runFunction);
+    std::optional<std::string> EvaluateInPieces(const std::string& script, const std::string& objectId);
 
     // Pauses requests whose address matches the pattern (Fetch.requestPaused).
     void InterceptRequests(const std::string& urlPattern);
@@ -49,6 +55,9 @@ public:
 
     // The page's viewport, as the palette gives it.
     void Resize(int width, int height);
+    // A visible window: its page area gets the size (or the window's
+    // smallest, when that is larger) and the viewport exactly the size.
+    void SizeWindow(int width, int height);
 
     // A PNG of the page at its size.
     std::vector<unsigned char> Screenshot();

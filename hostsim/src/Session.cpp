@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <stdexcept>
 
 #include <sys/resource.h>
@@ -14,69 +15,16 @@
 #include "FileWatch.h"
 #include "HostMode.h"
 #include "HttpPageServer.h"
+#include "OutputFiles.h"
+#include "BridgeCalls.h"
 #include "PageFiles.h"
+#include "PageFolderWatch.h"
+#include "PageMachinery.h"
+#include "PageRequests.h"
 #include "PageView.h"
 
 namespace hostsim {
 namespace {
-
-constexpr const char* kBindingName = "__tavroHostsimCall";
-
-// Runs first in every document. It takes the DevTools binding away from the
-// page's globals and keeps the machinery behind a registered symbol, so the
-// page sees only the bridge objects the host defines.
-constexpr const char* kBootstrapScript = R"JS((() => {
-  const send = window.__tavroHostsimCall;
-  delete window.__tavroHostsimCall;
-  const pending = new Map();
-  const pieces = [];
-  let nextId = 0;
-  const machinery = {
-    defineFunction(fullName) {
-      const parts = fullName.split('.');
-      let owner = window;
-      for (const part of parts.slice(0, -1)) {
-        if (owner[part] === undefined || owner[part] === null) owner[part] = {};
-        owner = owner[part];
-      }
-      owner[parts[parts.length - 1]] = function (...args) {
-        send(JSON.stringify({ name: fullName, args: args.map((a) => (a === undefined ? null : a)) }));
-      };
-    },
-    defineObject(objectName, functionNames) {
-      const object = {};
-      for (const name of functionNames) {
-        object[name] = function (...args) {
-          const id = ++nextId;
-          const request = { id, object: objectName, name };
-          if (args.length === 1) request.value = args[0];
-          else if (args.length > 1) request.value = args;
-          return new Promise((resolve, reject) => {
-            pending.set(id, { resolve, reject });
-            send(JSON.stringify(request));
-          });
-        };
-      }
-      window[objectName] = object;
-    },
-    appendPiece(piece) {
-      pieces.push(piece);
-    },
-    runPieces() {
-      const script = pieces.join('');
-      pieces.length = 0;
-      (0, eval)(script);
-    },
-    settle(id, ok, value) {
-      const waiting = pending.get(id);
-      pending.delete(id);
-      if (waiting) (ok ? waiting.resolve(value) : waiting.reject(new Error(value)));
-    },
-  };
-  Object.defineProperty(window, Symbol.for('tavro-hostsim'), { value: machinery });
-})();)JS";
-
-std::string Machinery() { return "window[Symbol.for('tavro-hostsim')]"; }
 
 char gActivity[512] = "starting";
 const char* DescribeActivity() { return gActivity; }
@@ -93,14 +41,6 @@ long PeakMemoryKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-// The string at `key`, or "" when the message lacks it or it is no string:
-// the browser's messages are checked, not trusted.
-std::string TextAt(const nlohmann::json& object, const char* key) {
-    if (!object.is_object()) return {};
-    auto found = object.find(key);
-    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string();
 }
 
 std::string ConsoleText(const nlohmann::json& arguments) {
@@ -122,18 +62,25 @@ std::string ConsoleText(const nlohmann::json& arguments) {
     return text;
 }
 
-// A bridge call as the bootstrap sends it; anything else is dropped.
-bool IsBridgeRequest(const nlohmann::json& request) {
-    if (!request.is_object() || !request.contains("name") || !request["name"].is_string()) return false;
-    if (request.contains("object") && !request["object"].is_string()) return false;
-    if (request.contains("id") && !request["id"].is_number_integer()) return false;
-    return true;
+// Why the page ended with ok: false, in its own words: its "reason", "why"
+// or "message" member, or else the whole object.
+std::string PageReason(const nlohmann::json& done) {
+    for (const char* key : {"reason", "why", "message"}) {
+        if (!done.contains(key)) continue;
+        const nlohmann::json& value = done[key];
+        return value.is_string() ? value.get<std::string>()
+                                 : value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    return done.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 class Session final : public PalettePage {
 public:
     explicit Session(const SessionOptions& options)
-        : options_(options), files_(options.pageFolder), watch_(options.root) {}
+        : options_(options),
+          files_(options.pageFolder, options.startFile),
+          watch_(options.root),
+          requests_(options.serving == Serving::kNone ? std::string() : kDevelopmentAddress) {}
 
     int Run();
 
@@ -144,32 +91,20 @@ public:
         if (navigated_) Navigate();
     }
     void RunScript(const std::string& script) override {
-        transcript_.Log("script", {{"length", script.size()}, {"prefix", Transcript::Prefix(script)}});
+        transcript_.Log("script", Transcript::Digest(script));
         OnPage("running a script", [&] {
-            std::optional<std::string> error =
-                script.size() <= PageView::kScriptPieceBytes
-                    ? page_->Evaluate(script)
-                    : page_->EvaluateInPieces(script, Machinery() + ".appendPiece", Machinery() + ".runPieces");
-            if (error) PageError("a script the plug-in ran threw: " + *error);
+            if (auto error = machinery_->RunScript(script)) PageError("a script the plug-in ran threw: " + *error);
         });
     }
     void DefineFunction(const std::string& fullName) override {
         transcript_.Log("defineFunction", {{"name", fullName}});
         OnPage("defining " + fullName, [&] {
-            if (auto error = page_->Evaluate(Machinery() + ".defineFunction(" + nlohmann::json(fullName).dump() + ")")) {
-                PageError("defining " + fullName + " failed: " + *error);
-            }
+            if (auto error = machinery_->DefineFunction(fullName)) PageError("defining " + fullName + " failed: " + *error);
         });
     }
     void DefineObject(const std::string& name, const std::vector<std::string>& functions) override {
         transcript_.Log("defineObject", {{"name", name}, {"functions", functions}});
-        std::string script = "{ const machinery = " + Machinery() + "; if (machinery) machinery.defineObject(" +
-                             nlohmann::json(name).dump() + ", " + nlohmann::json(functions).dump() + "); }";
-        OnPage("defining " + name, [&] {
-            page_->AddScriptOnNewDocument(script);
-            // A document already showing gets it too (a late registration).
-            if (navigated_) page_->Evaluate(script);
-        });
+        OnPage("defining " + name, [&] { machinery_->DefineObject(name, functions, navigated_); });
     }
 
 private:
@@ -177,8 +112,16 @@ private:
     void Navigate();
     bool HandleEvent(const nlohmann::json& event);
     bool ServeRequest(const nlohmann::json& event);
-    void HandleBridgeCall(const nlohmann::json& request);
+    void HandleBridgeCall(const nlohmann::json& call, long document);
     void RecordFiles();
+    bool HandleNetworkEvent(const std::string& method, const nlohmann::json& params);
+    void RequestFailed(const std::string& address, const std::string& why);
+    void ReloadOnChanges();
+    void HearLateRequests();
+    void ReportMissedFiles();
+    bool WindowClosedSoon();
+    // Writes --screenshot; why it failed, or nothing.
+    std::optional<std::string> WriteScreenshot();
     void PageError(const std::string& text) {
         transcript_.Log("pageError", {{"text", text}});
         if (!options_.interactive && !failure_) failure_ = "the page reported an error: " + text;
@@ -210,10 +153,14 @@ private:
     SessionOptions options_;
     PageFiles files_;
     FileWatch watch_;
+    std::unique_ptr<PageFolderWatch> pageWatch_;  // reloads an interactive page when its files change
+    PageRequests requests_;
+    std::vector<std::string> missed_;  // addresses interception answered with 404, not yet reported
     Transcript transcript_;
     DialogPolicy dialogs_;
     std::unique_ptr<DevToolsConnection> devTools_;
     std::unique_ptr<PageView> page_;
+    std::unique_ptr<PageMachinery> machinery_;
     std::unique_ptr<HttpPageServer> server_;
     std::unique_ptr<HostMode> host_;
     std::string address_;
@@ -243,7 +190,7 @@ void Session::StartServing() {
         }
         if (!server_) {
             devTools_->SetImmediateHandler([this](const nlohmann::json& event) { return ServeRequest(event); });
-            page_->InterceptRequests("http://localhost:8080/*");
+            page_->InterceptRequests(kDevelopmentAddress + std::string("/*"));
             intercepting_ = true;
             how = options_.serving == Serving::kAuto ? "request interception (port 8080 is taken)"
                                                      : "request interception";
@@ -285,8 +232,23 @@ bool Session::ServeRequest(const nlohmann::json& event) {
         page_->Fulfill(requestId, 200, file->contentType, file->body);
     } else {
         page_->Fulfill(requestId, 404, "text/plain", "Not found");
+        missed_.push_back(url);
     }
     return true;
+}
+
+// What the page folder did not have is told by the serving side: the
+// browser's own account of a page's first requests can miss some while a
+// new renderer takes the page over.
+void Session::ReportMissedFiles() {
+    std::vector<std::string> missed = std::exchange(missed_, {});
+    if (server_) {
+        for (const std::string& target : server_->TakeMissing()) missed.push_back(kDevelopmentAddress + target);
+    }
+    for (const std::string& address : missed) {
+        // The browser's own look-up, not the page's.
+        if (PageFiles::PathOf(address) != "/favicon.ico") RequestFailed(address, "HTTP 404 Not Found");
+    }
 }
 
 void Session::RecordFiles() {
@@ -298,30 +260,83 @@ void Session::RecordFiles() {
     }
 }
 
-void Session::HandleBridgeCall(const nlohmann::json& request) {
-    nlohmann::json entry = {{"name", request.value("name", std::string())}};
-    if (request.contains("object")) entry["object"] = request["object"];
-    if (request.contains("args")) entry["args"] = Transcript::Shorten(request["args"]);
-    if (request.contains("value")) entry["value"] = Transcript::Shorten(request["value"]);
-    transcript_.Log("bridgeCall", entry);
-
-    std::string name = request.contains("object")
-                           ? request["object"].get<std::string>() + "." + request["name"].get<std::string>()
-                           : request["name"].get<std::string>();
+void Session::HandleBridgeCall(const nlohmann::json& call, long document) {
+    transcript_.Log("bridgeCall", BridgeCallRecord(call));
+    const std::string name = BridgeCallName(call);
     SetActivity("the plug-in handled the page's call " + name);
-    nlohmann::json answer = host_->Call(request);
+    nlohmann::json answer = host_->Call(call);
     SetActivity("waiting for the page");
     host_->CollectRecords();
     RecordFiles();
-    if (request.contains("id")) {
-        const bool ok = !answer.contains("error");
-        nlohmann::json value = ok ? answer.value("result", nlohmann::json()) : answer["error"];
-        transcript_.Log("bridgeResult", {{"name", name}, {ok ? "result" : "error", value}});
-        const std::string script = Machinery() + ".settle(" + std::to_string(request["id"].get<long>()) + ", " +
-                                   (ok ? "true" : "false") + ", " +
-                                   value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ")";
-        OnPage("answering " + name, [&] { page_->Evaluate(script); });
+    if (!call.contains("id")) return;
+    const bool ok = !answer.contains("error");
+    nlohmann::json value = ok ? answer.value("result", nlohmann::json()) : answer["error"];
+    transcript_.Log("bridgeResult", {{"name", name}, {ok ? "result" : "error", Transcript::Shorten(value)}});
+    OnPage("answering " + name, [&] {
+        if (!machinery_->Settle(document, call["id"].get<long>(), ok, value)) {
+            transcript_.Log("droppedResult", {{"name", name}, {"reason", "the document that called is gone"}});
+        }
+    });
+}
+
+void Session::RequestFailed(const std::string& address, const std::string& why) {
+    transcript_.Log("requestFailed", {{"address", address}, {"reason", why}});
+    std::cerr << "tavro-hostsim: warning: the page's request for " << address << " failed: " << why << std::endl;
+}
+
+// True when the event was about the page's requests.
+bool Session::HandleNetworkEvent(const std::string& method, const nlohmann::json& params) {
+    if (method.rfind("Network.", 0) != 0) return false;
+    for (const FailedRequest& failed : requests_.Observe(method, params)) RequestFailed(failed.address, failed.reason);
+    return true;
+}
+
+// The browser tells of the page's requests on another path than of its
+// console: a failure the page saw before it ended may still be on its way.
+// The page's requests are listened to until they have been quiet a while.
+void Session::HearLateRequests() {
+    const Clock::time_point last = std::min(deadline_, Clock::now() + std::chrono::seconds(2));
+    Clock::time_point quiet = Clock::now() + std::chrono::milliseconds(300);
+    while (std::optional<nlohmann::json> event = devTools_->NextEvent(std::min(quiet, last))) {
+        const std::string method = TextAt(*event, "method");
+        if (method.rfind("Network.", 0) != 0 || !event->contains("params") || !(*event)["params"].is_object()) continue;
+        HandleNetworkEvent(method, (*event)["params"]);
+        quiet = Clock::now() + std::chrono::milliseconds(300);
     }
+}
+
+std::optional<std::string> Session::WriteScreenshot() {
+    if (!options_.screenshotFile) return std::nullopt;
+    std::vector<unsigned char> png = page_->Screenshot();
+    auto error = WriteOutputFile(*options_.screenshotFile, std::string(png.begin(), png.end()));
+    if (!error) return std::nullopt;
+    const std::string text = "could not write the screenshot " + options_.screenshotFile->string() + ": " + *error;
+    transcript_.Set("screenshotError", text);
+    std::cerr << "tavro-hostsim: " << text << "\n";
+    return text;
+}
+
+bool Session::WindowClosedSoon() {
+    const Clock::time_point until = std::min(deadline_, Clock::now() + std::chrono::seconds(2));
+    try {
+        while (std::optional<nlohmann::json> event = devTools_->NextEvent(until)) {
+            if (TextAt(*event, "method") == "Target.detachedFromTarget" &&
+                PageGoneReason(*event, page_->SessionId())) {
+                return true;
+            }
+        }
+    } catch (const BrowserGone&) {
+        return true;  // its last window
+    }
+    return false;
+}
+
+void Session::ReloadOnChanges() {
+    std::optional<std::filesystem::path> changed = pageWatch_ ? pageWatch_->Changed() : std::nullopt;
+    if (!changed || pageDead_) return;
+    transcript_.Log("pageReload", {{"changed", changed->string()}});
+    std::cout << "tavro-hostsim: " << changed->string() << " changed; reloading the page" << std::endl;
+    OnPage("reloading the page", [&] { page_->Call("Page.reload", {{"ignoreCache", true}}); });
 }
 
 // True when the session is over.
@@ -329,14 +344,19 @@ bool Session::HandleEvent(const nlohmann::json& event) {
     static const nlohmann::json kNoParams = nlohmann::json::object();
     const std::string method = TextAt(event, "method");
     const nlohmann::json& params = event.contains("params") && event["params"].is_object() ? event["params"] : kNoParams;
-    if (method == "Runtime.bindingCalled" && TextAt(params, "name") == kBindingName) {
-        nlohmann::json request = nlohmann::json::parse(TextAt(params, "payload"), nullptr, false);
-        if (IsBridgeRequest(request)) {
-            HandleBridgeCall(request);
-        } else {
+    if (machinery_->Observe(event) || HandleNetworkEvent(method, params)) return false;
+    if (method == "Runtime.bindingCalled" && TextAt(params, "name") == PageMachinery::kBindingName) {
+        std::optional<nlohmann::json> call = DecodeBridgeCall(TextAt(params, "payload"));
+        if (!machinery_->FromMainDocument(params)) {
+            transcript_.Log("droppedCall", {{"reason", "not from the palette's main frame"}});
+        } else if (!call) {
             transcript_.Log("droppedCall", {{"reason", "malformed"}});
+        } else {
+            HandleBridgeCall(*call, machinery_->Document());
         }
     } else if (method == "Runtime.consoleAPICalled") {
+        // The palette's own messages only: a frame inside it cannot end the session.
+        if (!machinery_->FromMainDocument(params)) return false;
         std::string text = ConsoleText(params.contains("args") ? params["args"] : kNoParams);
         std::string level = TextAt(params, "type");
         transcript_.Log("console", {{"level", level.empty() ? "log" : level}, {"text", Transcript::Shorten(text)}});
@@ -359,12 +379,25 @@ bool Session::HandleEvent(const nlohmann::json& event) {
             SetActivity("the host defined the page's functions");
             host_->PageLoaded();
             SetActivity("waiting for the page");
+            // The window may be closed at any time: its picture is taken now.
+            if (options_.interactive) {
+                try {
+                    WriteScreenshot();
+                } catch (const DevToolsError& error) {
+                    transcript_.Set("screenshotError", error.what());
+                }
+            }
         }
     } else if (method == "Page.javascriptDialogOpening") {
         transcript_.Log("pageDialog", {{"type", TextAt(params, "type")}, {"message", TextAt(params, "message")}});
         OnPage("closing a page dialog", [&] { page_->Call("Page.handleJavaScriptDialog", {{"accept", true}}); });
-    } else if (method == "Inspector.targetCrashed" || method == "Target.targetCrashed") {
-        failure_ = "the page's renderer crashed";
+    } else if (auto gone = PageGoneReason(event, page_->SessionId()); gone && method != "Target.detachedFromTarget") {
+        // A closed window takes its renderer along: the browser says so next.
+        if (options_.interactive && WindowClosedSoon()) {
+            closed_ = true;
+        } else {
+            failure_ = *gone;
+        }
         return true;
     } else if (method == "Target.detachedFromTarget" && TextAt(params, "sessionId") == page_->SessionId()) {
         // Closing the window is how a person ends an interactive session.
@@ -390,8 +423,9 @@ int Session::Run() {
         std::filesystem::create_directories(options_.root / "tavro-dev-environment");
     }
     watch_ = FileWatch(options_.root);
+    if (options_.interactive) pageWatch_ = std::make_unique<PageFolderWatch>(files_.Folder());
 
-    int code = 2;
+    int code = kExitSessionFailed;
     std::string reason;
     // The whole session, DevTools commands included, ends by this point.
     deadline_ =
@@ -401,8 +435,10 @@ int Session::Run() {
         ChromiumOptions chromium;
         chromium.executable = options_.chromium;
         chromium.headless = !options_.interactive;
-        if (options_.offline) {
-            chromium.extraArguments.push_back("--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE localhost");
+        chromium.extraArguments.push_back("--host-resolver-rules=" + HostResolverRules(options_));
+        if (options_.paletteSize) {
+            chromium.windowWidth = options_.paletteSize->first;
+            chromium.windowHeight = options_.paletteSize->second;
         }
         chromium.debuggingPort = options_.debuggingPort;
         SetActivity("starting Chromium");
@@ -414,9 +450,8 @@ int Session::Run() {
             transcript_.Set("devtools", endpoint);
             std::cout << "tavro-hostsim: devtools " << endpoint << std::endl;
         }
-        page_->AddBinding(kBindingName);
-        page_->AddScriptOnNewDocument(kBootstrapScript);
         page_->Call("Page.setLifecycleEventsEnabled", {{"enabled", true}});
+        page_->Call("Network.enable");
         nlohmann::json tree = page_->Call("Page.getFrameTree");
         const nlohmann::json& frame =
             tree.contains("frameTree") && tree["frameTree"].is_object() && tree["frameTree"].contains("frame")
@@ -425,6 +460,8 @@ int Session::Run() {
         frameId_ = TextAt(frame, "id");
         if (frameId_.empty()) throw DevToolsError("Page.getFrameTree named no main frame");
         blankLoaderId_ = TextAt(frame, "loaderId");
+        machinery_ = std::make_unique<PageMachinery>(*page_, frameId_);
+        machinery_->Install();
         StartServing();
 
         HostSetting setting{options_.pluginPath, options_.root, options_.view, this, &dialogs_, &transcript_};
@@ -435,10 +472,22 @@ int Session::Run() {
         host_->CollectRecords();
         RecordFiles();
         PaletteInfo palette = host_->Palette();
-        transcript_.Set("palette", {{"title", palette.title}, {"width", palette.width}, {"height", palette.height}});
+        nlohmann::json paletteRecord = {{"title", palette.title}, {"width", palette.width}, {"height", palette.height}};
+        if (options_.paletteSize) {
+            paletteRecord["askedWidth"] = palette.width;
+            paletteRecord["askedHeight"] = palette.height;
+            std::tie(palette.width, palette.height) = *options_.paletteSize;
+            paletteRecord["width"] = palette.width;
+            paletteRecord["height"] = palette.height;
+        }
+        transcript_.Set("palette", paletteRecord);
         bool over = failure_.has_value();
         if (!over) {
-            page_->Resize(palette.width, palette.height);
+            if (options_.interactive) {
+                page_->SizeWindow(palette.width, palette.height);
+            } else {
+                page_->Resize(palette.width, palette.height);
+            }
             if (address_.empty()) throw SessionFailure("the palette asked for no page address");
             transcript_.Set("address", address_);
             if (options_.debuggingPort) {
@@ -450,31 +499,45 @@ int Session::Run() {
             }
             over = failure_.has_value();
         }
+        // An interactive page's folder is looked at twice a second, also
+        // while the page keeps the browser busy.
+        Clock::time_point nextLook = Clock::now();
         while (!over) {
-            std::optional<nlohmann::json> event = devTools_->NextEvent(deadline_);
+            ReportMissedFiles();
+            if (options_.interactive && Clock::now() >= nextLook) {
+                ReloadOnChanges();
+                nextLook = Clock::now() + std::chrono::milliseconds(500);
+            }
+            const Clock::time_point until = options_.interactive ? std::min(deadline_, nextLook) : deadline_;
+            std::optional<nlohmann::json> event = devTools_->NextEvent(until);
+            if (!event && Clock::now() < deadline_) continue;
             if (!event) {
                 failure_ = TimedOut();
                 break;
             }
             over = HandleEvent(*event);
         }
+        if (done_ && !failure_ && !options_.interactive) HearLateRequests();
+        ReportMissedFiles();
         if (failure_) {
             reason = *failure_;
-        } else if (done_ && (*done_)["ok"].get<bool>()) {
-            code = 0;
-            reason = "the page ended the session with ok: true";
-        } else if (options_.interactive && closed_ && !done_) {
-            code = 0;
+        } else if (options_.interactive && closed_) {
+            // The page's last word still counts.
+            code = done_ && !(*done_)["ok"].get<bool>() ? kExitPageFailed : kExitPassed;
             reason = "the Chromium window was closed";
+        } else if (done_ && (*done_)["ok"].get<bool>()) {
+            code = kExitPassed;
+            reason = "the page ended the session with ok: true";
         } else if (done_) {
-            code = 1;
-            reason = "the page ended the session with ok: false";
-            if (done_->contains("error")) reason += " (" + Transcript::Prefix((*done_)["error"].dump()) + ")";
+            code = kExitPageFailed;
+            reason = "the page ended the session with ok: false: " + PageReason(*done_);
         }
     } catch (const BrowserGone& error) {
-        reason = options_.interactive && done_ ? std::string() : error.what();
+        // Closing its last window ends Chromium: how a person ends an
+        // interactive session.
+        reason = options_.interactive && !failure_ ? std::string() : failure_.value_or(error.what());
         if (reason.empty()) {
-            code = (*done_)["ok"].get<bool>() ? 0 : 1;
+            code = done_ && !(*done_)["ok"].get<bool>() ? kExitPageFailed : kExitPassed;
             reason = "the Chromium window was closed";
         }
     } catch (const DevToolsError& error) {
@@ -490,21 +553,25 @@ int Session::Run() {
     if (options_.screenshotFile && page_ && !closed_ && !pageDead_) {
         try {
             devTools_->SetDeadline(std::min(deadline_, Clock::now() + std::chrono::seconds(10)));
-            std::vector<unsigned char> png = page_->Screenshot();
-            std::FILE* file = std::fopen(options_.screenshotFile->c_str(), "wb");
-            if (file == nullptr || std::fwrite(png.data(), 1, png.size(), file) != png.size()) {
-                std::cerr << "tavro-hostsim: could not write the screenshot " << *options_.screenshotFile << "\n";
+            if (auto text = WriteScreenshot(); text && code == kExitPassed) {
+                code = kExitCannotWrite;
+                reason = *text;
             }
-            if (file != nullptr) std::fclose(file);
         } catch (const std::exception& error) {
             transcript_.Set("screenshotError", error.what());
             std::cerr << "tavro-hostsim: the screenshot failed: " << error.what() << "\n";
         }
     }
     Finish(code, reason);
-    if (options_.transcriptFile && !transcript_.WriteTo(*options_.transcriptFile)) {
-        std::cerr << "tavro-hostsim: could not write the transcript " << *options_.transcriptFile << "\n";
-        if (code == 0) code = 2;
+    if (options_.transcriptFile) {
+        if (auto error = transcript_.WriteTo(*options_.transcriptFile)) {
+            const std::string text = "could not write the transcript " + options_.transcriptFile->string() + ": " + *error;
+            std::cerr << "tavro-hostsim: " << text << "\n";
+            if (code == kExitPassed) {
+                code = kExitCannotWrite;
+                reason = text;
+            }
+        }
     }
     // Page and browser go before the host: nothing may call the plug-in
     // while it is being unloaded.
@@ -517,6 +584,21 @@ int Session::Run() {
 }
 
 }  // namespace
+
+std::string HostResolverRules(const SessionOptions& options) {
+    std::string rules = "MAP * ~NOTFOUND, EXCLUDE localhost, EXCLUDE 127.0.0.1";
+    std::vector<std::string> hosts = options.allowedHosts;
+    if (!options.offline) {
+        // The host of the production address, which the palette loads without the marker.
+        std::string address = tavro::ProductionAddress();
+        std::size_t start = address.find("://");
+        start = start == std::string::npos ? 0 : start + 3;
+        std::string host = address.substr(start, address.find_first_of(":/", start) - start);
+        if (!host.empty()) hosts.insert(hosts.begin(), host);
+    }
+    for (const std::string& host : hosts) rules += ", EXCLUDE " + host;
+    return rules;
+}
 
 int RunSession(const SessionOptions& options) {
     Session session(options);

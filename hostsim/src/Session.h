@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "DialogPolicy.h"
 #include "SimulatedDrawing.h"
@@ -25,6 +27,7 @@ struct SessionOptions {
     std::filesystem::path root;
     bool createMarker = true;
     std::filesystem::path pageFolder;
+    std::string startFile = "index.html";  // what the development address answers
     Serving serving = Serving::kAuto;
     std::optional<std::filesystem::path> dialogsFile;
     DialogPolicy dialogs;                // read from dialogsFile before the session
@@ -33,6 +36,8 @@ struct SessionOptions {
     double timeoutSeconds = 60;
     bool interactive = false;
     bool offline = false;                // the page reaches no host but localhost
+    std::vector<std::string> allowedHosts;  // more hosts the page may reach
+    std::optional<std::pair<int, int>> paletteSize;  // instead of the one the plug-in asks
     // A DevTools port on 127.0.0.1 for a test framework (0: any free one);
     // the client then loads the palette's page itself.
     std::optional<int> debuggingPort;
@@ -42,9 +47,21 @@ struct SessionOptions {
 
 inline constexpr const char* kDoneMessagePrefix = "hostsim:done ";
 inline constexpr int kDevelopmentPort = 8080;
+// Where the page folder is served, without a trailing "/".
+inline constexpr const char* kDevelopmentAddress = "http://localhost:8080";
 
-// Runs the session; the process exit code (0 exactly when the page ended
-// with "ok": true). Failures are explained on standard error.
+// The process exit codes.
+inline constexpr int kExitPassed = 0;         // the page ended with "ok": true
+inline constexpr int kExitPageFailed = 1;     // the page ended with "ok": false
+inline constexpr int kExitSessionFailed = 2;  // page error, timeout, browser or plug-in failure
+inline constexpr int kExitUsage = 64;         // bad arguments or input files
+inline constexpr int kExitCannotWrite = 73;   // the transcript or screenshot cannot be written
+
+// The host resolver rules Chromium gets: only the page's own hosts resolve.
+std::string HostResolverRules(const SessionOptions& options);
+
+// Runs the session; the process exit code (above). Failures are explained
+// on standard error.
 int RunSession(const SessionOptions& options);
 
 }  // namespace hostsim

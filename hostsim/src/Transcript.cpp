@@ -1,6 +1,8 @@
 #include "Transcript.h"
 
-#include <fstream>
+#include <openssl/evp.h>
+
+#include "OutputFiles.h"
 
 #include <tavro/Utf.h>
 
@@ -12,6 +14,19 @@ void Transcript::Log(const std::string& kind, nlohmann::json details) {
     details["kind"] = kind;
     details["ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
     data_["log"].push_back(std::move(details));
+}
+
+nlohmann::json Transcript::Digest(const std::string& text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned size = 0;
+    EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned i = 0; i < size; ++i) {
+        hex += kHex[digest[i] >> 4];
+        hex += kHex[digest[i] & 15];
+    }
+    return {{"length", text.size()}, {"prefix", Prefix(text)}, {"sha256", hex}};
 }
 
 std::string Transcript::Prefix(const std::string& text) {
@@ -32,10 +47,8 @@ nlohmann::json Transcript::Shorten(const nlohmann::json& value) {
     return value;
 }
 
-bool Transcript::WriteTo(const std::filesystem::path& file) const {
-    std::ofstream stream(file, std::ios::binary | std::ios::trunc);
-    stream << data_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    return static_cast<bool>(stream.flush());
+std::optional<std::string> Transcript::WriteTo(const std::filesystem::path& file) const {
+    return WriteOutputFile(file, data_.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + '\n');
 }
 
 }  // namespace hostsim

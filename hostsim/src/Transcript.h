@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -24,12 +25,15 @@ public:
     void Log(const std::string& kind, nlohmann::json details = nlohmann::json::object());
 
     const nlohmann::json& Data() const { return data_; }
-    // False when the file cannot be written.
-    bool WriteTo(const std::filesystem::path& file) const;
+    // Why the file could not be written; nothing when it was.
+    std::optional<std::string> WriteTo(const std::filesystem::path& file) const;
 
     // Long texts (image data, event scripts) are kept as their length and a
     // prefix; short ones as they are.
     static nlohmann::json Shorten(const nlohmann::json& value);
+    // A script or other long text as a record keeps it: its length, prefix
+    // and SHA-256, never the whole text.
+    static nlohmann::json Digest(const std::string& text);
     // The first kPrefixLength bytes, not cutting a character.
     static std::string Prefix(const std::string& text);
     static constexpr std::size_t kPrefixLength = 120;

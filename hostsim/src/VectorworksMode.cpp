@@ -25,6 +25,11 @@ private:
     PalettePage& page_;
 };
 
+// The host's empty text means no preset.
+std::optional<std::string> Given(const std::string& text) {
+    return text.empty() ? std::nullopt : std::optional<std::string>(text);
+}
+
 class PolicyAnswerer final : public vwsim::DialogAnswerer {
 public:
     PolicyAnswerer(DialogPolicy& policy, Transcript& transcript, const simhost::SimulatedDrive& drive)
@@ -37,20 +42,15 @@ public:
             preselected = simhost::SimulatedDrive::Join(dialog.defaultFolder, dialog.defaultFileName);
         }
         DialogChoice choice = policy_.Next(kind, preselected);
-        transcript_.Log("dialog", {{"dialog", DialogKindName(kind)},
-                                   {"title", dialog.title ? nlohmann::json(*dialog.title) : nlohmann::json()},
-                                   {"defaultFolder", dialog.defaultFolder},
-                                   {"defaultFileName", dialog.defaultFileName},
-                                   {"answer", choice.ToJson()}});
+        transcript_.Log("dialog", DialogRecord(kind, dialog.title, Given(dialog.defaultFolder),
+                                               Given(dialog.defaultFileName), choice));
         return ToAnswer(choice);
     }
 
     vwsim::DialogAnswer AnswerFolderDialog(const vwsim::FolderDialogRecord& dialog) override {
         DialogChoice choice = policy_.Next(DialogKind::kFolder);
-        transcript_.Log("dialog", {{"dialog", "folder"},
-                                   {"title", dialog.title ? nlohmann::json(*dialog.title) : nlohmann::json()},
-                                   {"defaultFolder", dialog.defaultFolder},
-                                   {"answer", choice.ToJson()}});
+        transcript_.Log("dialog", DialogRecord(DialogKind::kFolder, dialog.title, Given(dialog.defaultFolder),
+                                               std::nullopt, choice));
         // A folder dialog picks folders that exist.
         if (choice.kind == DialogChoice::Kind::kConfirm) {
             std::error_code ignored;

@@ -9,8 +9,10 @@
 
 #include <unistd.h>
 
+#include "OutputFiles.h"
 #include "Session.h"
 #include "SimulatedDrawing.h"
+#include "TemporaryFolder.h"
 
 namespace {
 
@@ -33,9 +35,12 @@ DevTools protocol's request interception.
 Options:
   --plugin PATH        the plug-in library (default: the one beside this program,
                        as the build and the package lay them out)
-  --root DIR           the simulated drive C: (default: a new temporary folder)
-  --page-dir DIR       serve this folder instead of the demo page (demo/ beside
-                       this program)
+  --root DIR           the simulated drive C: (default: a new temporary folder,
+                       removed after the session)
+  --keep-root          keep the temporary drive and print where it is
+  --page-dir DIR|FILE  serve this folder instead of the demo page (demo/ beside
+                       this program); a file is served from its folder and
+                       opened at the address
   --no-serve           serve nothing: a development server already runs on 8080
   --intercept          always answer through request interception
   --no-marker          do not create the development marker (the palette then
@@ -47,10 +52,14 @@ Options:
                        every confirmed place is under C:/ or C:\ (a bad file
                        exits 64); when a list runs out: save confirms its
                        preselected file, folder picks C:/Renderings, open cancels
-  --transcript FILE    write a JSON record of the session
+  --transcript FILE    write a JSON record of the session (its schema:
+                       transcript.schema.json beside the simulator's sources)
   --screenshot FILE    write a PNG of the palette page at the palette's size
+  --palette WxH        the palette's size instead of the one the plug-in asks
   --offline            the page reaches no host but localhost (as on a machine
-                       without a network)
+                       without a network); without it, also the production
+                       host. Chromium itself reaches no host either way.
+  --allow-host HOST    let the page reach this host too (repeatable)
   --remote-debugging-port PORT
                        also open DevTools on 127.0.0.1:PORT (0: any free port)
                        for a test framework such as Playwright; prints
@@ -71,8 +80,19 @@ Options:
 The simulated drive C: is the root folder: the hosts name every place on it
 in its Windows form (C:\Users\designer\...), so the page sees what it
 would see on Windows (renderDirectory "C:/Users/..."). The plug-ins' own file
-calls on C:\ paths reach the root too. Opening the default browser and the shell's open action are
-recorded in the transcript, never launched.
+calls on C:\ paths reach the root too. Opening the default browser and the
+shell's open action are recorded in the transcript, never launched. Page
+requests that fail or answer 4xx/5xx are printed as warnings and recorded.
+
+Exit codes:
+  0    the page ended the session with "ok": true (or, with --interactive,
+       the window was closed)
+  1    the page ended the session with "ok": false (its reason is printed)
+  2    the session failed: a page error, --timeout, the browser or the
+       plug-in failed
+  64   bad arguments or input files (such as the --dialogs file)
+  73   the transcript or screenshot cannot be written
+  128+N  ended by signal N (139: the plug-in crashed)
 )";
 
 // The demo page and the default plug-ins lie at these places relative to the
@@ -86,8 +106,9 @@ std::filesystem::path BesideExecutable(const std::string& relative) {
 
 int UsageError(const std::string& text) {
     std::cerr << "tavro-hostsim: " << text << "\n(see tavro-hostsim --help)\n";
-    return 64;
+    return hostsim::kExitUsage;
 }
+
 
 }  // namespace
 
@@ -96,6 +117,7 @@ int main(int argc, char** argv) {
     options.pageFolder = BesideExecutable(TAVRO_HOSTSIM_DEMO_DIR);
     hostsim::DrawingSetting view;
     bool rootGiven = false;
+    bool keepRoot = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         auto value = [&](std::string& into) {
@@ -114,6 +136,17 @@ int main(int argc, char** argv) {
         } else if (argument == "--root" && value(text)) {
             options.root = text;
             rootGiven = true;
+        } else if (argument == "--keep-root") {
+            keepRoot = true;
+        } else if (argument == "--palette" && value(text)) {
+            std::optional<hostsim::DrawingSetting> size = hostsim::ParseViewSize(text);
+            if (!size) return UsageError("--palette takes WIDTHxHEIGHT, for example 450x600");
+            options.paletteSize = std::make_pair(size->width, size->height);
+        } else if (argument == "--allow-host" && value(text)) {
+            if (text.empty() || text.find_first_of(", ") != std::string::npos) {
+                return UsageError("--allow-host takes one host name");
+            }
+            options.allowedHosts.push_back(text);
         } else if (argument == "--page-dir" && value(text)) {
             options.pageFolder = text;
         } else if (argument == "--no-serve") {
@@ -169,7 +202,10 @@ int main(int argc, char** argv) {
     if (access(options.pluginPath.c_str(), R_OK) != 0) {
         return UsageError("the plug-in " + options.pluginPath + " does not exist (build it first, or give --plugin)");
     }
-    if (!std::filesystem::is_directory(options.pageFolder)) {
+    if (std::filesystem::is_regular_file(options.pageFolder)) {
+        options.startFile = options.pageFolder.filename().string();
+        options.pageFolder = std::filesystem::absolute(options.pageFolder).parent_path();
+    } else if (!std::filesystem::is_directory(options.pageFolder)) {
         return UsageError("the page folder " + options.pageFolder.string() + " does not exist");
     }
     if (options.dialogsFile) {
@@ -179,14 +215,25 @@ int main(int argc, char** argv) {
             return UsageError(error.what());
         }
     }
+    for (const auto& [flag, file] : {std::pair{"--transcript", options.transcriptFile},
+                                     std::pair{"--screenshot", options.screenshotFile}}) {
+        if (!file) continue;
+        if (auto error = hostsim::CheckWritable(*file)) {
+            std::cerr << "tavro-hostsim: " << flag << " " << file->string() << " cannot be written: " << *error << "\n";
+            return hostsim::kExitCannotWrite;
+        }
+    }
     if (options.interactive && std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
         std::cerr << "tavro-hostsim: no display for --interactive; running headless instead\n";
         options.interactive = false;
     }
+    hostsim::TemporaryFolder temporaryRoot;
     if (!rootGiven) {
         std::string pattern = (std::filesystem::temp_directory_path() / "tavro-hostsim-root-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) return UsageError("cannot create a temporary root folder");
         options.root = pattern;
+        temporaryRoot.Hold(options.root);
+        if (keepRoot) temporaryRoot.Keep();
     }
     std::error_code error;
     std::filesystem::create_directories(options.root, error);
@@ -194,5 +241,8 @@ int main(int argc, char** argv) {
     std::cout << "tavro-hostsim: " << options.mode << ", simulated drive C: is " << options.root.string() << std::endl;
     int code = hostsim::RunSession(options);
     if (code == 0) std::cout << "tavro-hostsim: " << options.mode << " session passed" << std::endl;
+    if (!rootGiven && keepRoot) {
+        std::cout << "tavro-hostsim: the simulated drive is kept in " << options.root.string() << std::endl;
+    }
     return code;
 }

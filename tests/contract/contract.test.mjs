@@ -14,10 +14,13 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
+import Ajv2020 from 'ajv/dist/2020.js';
+
 import { launchHostsim } from '../../web/hostsim-playwright/index.js';
 import { loadDeclarations } from './declarations.mjs';
 
 const declared = loadDeclarations();
+const transcriptSchema = JSON.parse(readFileSync(new URL('../../hostsim/transcript.schema.json', import.meta.url), 'utf8'));
 const pageDir = path.join(path.dirname(fileURLToPath(import.meta.url)), 'page');
 const hosts = process.env.TAVRO_HOST ? [process.env.TAVRO_HOST] : ['vectorworks', 'archicad'];
 
@@ -242,6 +245,10 @@ for (const host of hosts) {
     await t.test('the transcript holds the reports, opened addresses and saved files', async () => {
       const { exitCode, transcript } = await session.finish(true);
       assert.equal(exitCode, 0, session.output());
+      // The DevTools session's record is one the simulator's schema describes.
+      const isTranscript = new Ajv2020({ allErrors: true, strict: false }).compile(transcriptSchema);
+      assert.ok(isTranscript(transcript), JSON.stringify(isTranscript.errors).slice(0, 1000));
+      assert.match(transcript.devtools, /^ws:\/\/127\.0\.0\.1:\d+\/devtools\/browser\//);
       const log = transcript.log;
       const reports = log.filter((entry) => entry.kind === 'report').map((entry) => [entry.text, entry.alert]);
       assert.deepEqual(reports, host === 'vectorworks' ? [] : [

@@ -85,6 +85,7 @@ TEST_P(EveryHost, DemoSessionRunsEveryFunctionAndEndsOk) {
         EXPECT_EQ(palette["height"], 1000);
     }
     EXPECT_THAT(workspace_.LeftProfiles(), IsEmpty());
+    EXPECT_EQ(SchemaViolations(workspace_.TranscriptFile()), "");
 }
 
 // The event's array is plain bytes the page can turn into a Uint8Array, equal
@@ -253,8 +254,18 @@ TEST(Simulator, FailedSessionsSayWhyAndLeaveNoBrowser) {
         const char* says;
     };
     const Case cases[] = {
+        // The page's own reason: a reason, why or message member, or else the whole object.
         {"page reports failure", "archicad", "<script>console.log('hostsim:done {\"ok\": false}')</script>", {}, 1,
-         "the page ended the session with ok: false"},
+         "archicad session failed: the page ended the session with ok: false: {\"ok\":false}\n"},
+        {"page gives a reason", "archicad",
+         "<script>console.log('hostsim:done {\"ok\": false, \"count\": 2, \"reason\": \"no preview arrived\"}')</script>",
+         {}, 1, "ok: false: no preview arrived\n"},
+        {"page says why", "vectorworks",
+         "<script>console.log('hostsim:done {\"ok\": false, \"why\": {\"step\": 3}}')</script>", {}, 1,
+         "ok: false: {\"step\":3}\n"},
+        {"page gives a message", "archicad",
+         "<script>console.log('hostsim:done {\"ok\": false, \"message\": \"東京 failed\"}')</script>", {}, 1,
+         "ok: false: 東京 failed\n"},
         {"uncaught page error", "archicad",
          "<script>window.addEventListener('load', () => { throw new Error('kaputt'); })</script>", {}, 2,
          "uncaught Error: kaputt"},
@@ -274,6 +285,9 @@ TEST(Simulator, FailedSessionsSayWhyAndLeaveNoBrowser) {
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_THAT(run.output, HasSubstr(c.says));
         EXPECT_THAT(workspace.LeftProfiles(), IsEmpty());
+        if (run.exitCode < 128) {
+            EXPECT_EQ(SchemaViolations(workspace.TranscriptFile()), "");
+        }
     }
 }
 

@@ -49,26 +49,27 @@ document.addEventListener('DOMContentLoaded', async () => {
     }
 }
 
-// Bridge payloads the page forged (it may replace JSON.stringify) are
-// dropped; the session goes on to the page's own result.
-TEST(SessionRobustness, MalformedBridgeCallsAreDropped) {
-    for (const char* payload : {"[1]", R"({"name": 7})", R"({"name": "getPreviewImage", "object": 3})",
-                                R"({"object": "ACAPI", "name": "getPreviewImage", "id": "one"})", "not json"}) {
-        const std::string html = std::string(R"(<script>
+// The page may replace what the bridge uses (JSON.stringify, eval): its
+// calls still reach the host as it made them, and its promises settle.
+TEST(SessionRobustness, APageReplacingJsonFunctionsStillReachesTheHost) {
+    const std::string html = R"(<script>
+window.dispatchWebViewEvent = () => {};
 document.addEventListener('DOMContentLoaded', async () => {
   const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   while (!window.ACAPI) await sleep(10);
   const real = JSON.stringify;
-  JSON.stringify = () => )") + nlohmann::json(payload).dump() + R"(;
-  try { ACAPI.getPreviewImage(); } finally { JSON.stringify = real; }
-  await sleep(300);
-  console.log('hostsim:done ' + JSON.stringify({ ok: true }));
+  JSON.stringify = () => '{"name": 7}';
+  window.eval = () => { throw new Error('replaced'); };
+  let answer;
+  try { answer = await ACAPI.openUrlExternalBrowser('https://example.com/'); } finally { JSON.stringify = real; }
+  console.log('hostsim:done ' + JSON.stringify({ ok: answer === true }));
 });
 </script>)";
-        Workspace workspace;
-        SimulatorRun run = workspace.Run("archicad", {"--page-dir", workspace.Page(html).string(), "--timeout", "20"});
-        EXPECT_EQ(run.exitCode, 0) << payload << "\n" << run.output;
-    }
+    Workspace workspace;
+    SimulatorRun run = workspace.Run("archicad", {"--page-dir", workspace.Page(html).string(), "--timeout", "20"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_EQ(run.Log("browserOpen").size(), 1u);
+    EXPECT_EQ(run.Log("browserOpen")[0]["address"], "https://example.com/");
 }
 
 }  // namespace

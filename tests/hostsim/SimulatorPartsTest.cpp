@@ -1,14 +1,26 @@
 // The simulator's own pure parts, without a browser: what the page folder
-// answers, and how dialogs are answered from a dialogs file.
+// answers, how dialogs are answered from a dialogs file, what the session
+// wrote and what an interactive page reloads for.
 
 #include <fstream>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "Base64Text.h"
+#include "BridgeCalls.h"
 #include "DialogPolicy.h"
 #include "FileWatch.h"
+#include "HttpPageServer.h"
 #include "PageFiles.h"
+#include "PageFolderWatch.h"
+#include "PageRequests.h"
+#include "Transcript.h"
 #include "../core/TempFolder.h"
 
 namespace hostsim {
@@ -61,6 +73,43 @@ TEST(PageFiles, PathOfAnAddress) {
         {"http://localhost:8080/page#part", "/page"},
     };
     for (const auto& [address, path] : cases) EXPECT_EQ(PageFiles::PathOf(address), path) << address;
+}
+
+TEST(Base64Text, EncodesWithPadding) {
+    const std::pair<std::string, const char*> cases[] = {
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {std::string("\0\xff\xfe", 3), "AP/+"},
+    };
+    for (const auto& [bytes, text] : cases) EXPECT_EQ(EncodeBase64(bytes), text) << text;
+}
+
+TEST(BridgeCalls, OnlyWellFormedCallsAreDecoded) {
+    const std::pair<const char*, bool> cases[] = {
+        // The two forms the machinery sends.
+        {R"({"name": "tavroIntegrator.getPreviewImage", "args": []})", true},
+        {R"({"name": "tavroIntegrator.getPreviewImage"})", true},
+        {R"({"id": 3, "object": "ACAPI", "name": "getPreviewImage"})", true},
+        {R"({"id": 3, "object": "ACAPI", "name": "saveRenderedImage", "value": ["a", "b"]})", true},
+        // Anything else.
+        {"not json", false},
+        {"[1]", false},
+        {R"({"name": 7})", false},
+        {R"({"name": "getPreviewImage", "object": 3, "id": 1})", false},
+        {R"({"object": "ACAPI", "name": "getPreviewImage", "id": "one"})", false},
+        {R"({"object": "ACAPI", "name": "getPreviewImage"})", false},
+        {R"({"id": 1, "name": "getPreviewImage"})", false},
+        {R"({"name": "tavroIntegrator.x", "args": "a"})", false},
+        {R"({"name": "tavroIntegrator.x", "value": 1})", false},
+        // A lone surrogate escape holds no text a host could be given.
+        {R"({"name": "tavroIntegrator.x", "args": ["\ud800"]})", false},
+    };
+    for (const auto& [payload, decoded] : cases) EXPECT_EQ(DecodeBridgeCall(payload).has_value(), decoded) << payload;
 }
 
 std::string Answered(DialogPolicy& policy, DialogKind kind, const std::string& preselected = "C:/R/pre.jpeg") {
@@ -188,6 +237,191 @@ TEST(FileWatch, ListsEveryFileThisThreadWrote) {
     EXPECT_EQ(entries[2]["path"], (temp.path() / "off.txt").string());
     EXPECT_EQ(entries[2]["outsideDrive"], true);
     EXPECT_TRUE(watch.Changes().empty());
+}
+
+TEST(PageFolderWatch, WhatCountsAsAChangeToThePage) {
+    const std::pair<const char*, bool> cases[] = {
+        // the page's own files, at any depth
+        {"index.html", true},
+        {"js/app.js", true},
+        {"assets/img/logo.png", true},
+        // editors' swap, backup and lock files
+        {".index.html.swp", false},
+        {"index.html~", false},
+        {"js/.#app.js", false},
+        // folders filled by tools
+        {"node_modules/lib/index.js", false},
+        {".git/index", false},
+        {"js/.cache/app.js", false},
+    };
+    for (const auto& [file, counts] : cases) EXPECT_EQ(CountsAsPageChange(file), counts) << file;
+}
+
+// Saved, moved into place, deleted, in a folder made or moved in after the
+// watch began; each change is told once. The page folder itself may lie in a
+// hidden folder.
+TEST(PageFolderWatch, SeesEverySaveUnderTheFolder) {
+    tavro::testing::TempFolder temp;
+    const std::filesystem::path folder = temp.path() / ".work" / "page";
+    std::filesystem::create_directories(folder / "js");
+    std::filesystem::create_directories(folder / "node_modules");
+    std::ofstream(folder / "old.css") << "a{}";
+    PageFolderWatch watch(folder);
+    EXPECT_EQ(watch.Changed(), std::nullopt);
+
+    std::ofstream(folder / "js" / "app.js") << "go()";
+    EXPECT_EQ(watch.Changed(), folder / "js" / "app.js");
+    EXPECT_EQ(watch.Changed(), std::nullopt);
+
+    std::ofstream(folder / ".app.js.swp") << "swap";
+    std::ofstream(folder / "node_modules" / "x.js") << "x";
+    EXPECT_EQ(watch.Changed(), std::nullopt);
+
+    std::ofstream(folder / "index.html.tmp~") << "<p>new</p>";
+    std::filesystem::rename(folder / "index.html.tmp~", folder / "index.html");
+    EXPECT_EQ(watch.Changed(), folder / "index.html");
+
+    std::filesystem::remove(folder / "old.css");
+    EXPECT_EQ(watch.Changed(), folder / "old.css");
+
+    std::filesystem::create_directories(folder / "img");
+    EXPECT_EQ(watch.Changed(), std::nullopt);
+    std::ofstream(folder / "img" / "logo.svg") << "<svg/>";
+    EXPECT_EQ(watch.Changed(), folder / "img" / "logo.svg");
+
+    // A folder copied in whole, its files written before it was seen.
+    std::filesystem::create_directories(temp.path() / "fonts" / "latin");
+    std::ofstream(temp.path() / "fonts" / "latin" / "a.woff2") << "font";
+    std::filesystem::rename(temp.path() / "fonts", folder / "fonts");
+    EXPECT_EQ(watch.Changed(), folder / "fonts" / "latin" / "a.woff2");
+    std::ofstream(folder / "fonts" / "latin" / "b.woff2") << "font";
+    EXPECT_EQ(watch.Changed(), folder / "fonts" / "latin" / "b.woff2");
+}
+
+// One HTTP/1.0 GET to the loopback; the status line of the answer.
+std::string StatusOf(int port, const std::string& target) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        const std::string request = "GET " + target + " HTTP/1.0\r\nHost: localhost\r\n\r\n";
+        if (write(socket, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+            char chunk[512];
+            while (answer.find("\r\n") == std::string::npos) {
+                const ssize_t got = read(socket, chunk, sizeof chunk);
+                if (got <= 0) break;
+                answer.append(chunk, static_cast<std::size_t>(got));
+            }
+        }
+    }
+    close(socket);
+    return answer.substr(0, answer.find("\r\n"));
+}
+
+// The development server tells which of the page's requests it had no file
+// for, each once, with the query the page sent.
+TEST(HttpPageServer, ListsWhatThePageFolderDoesNotHave) {
+    tavro::testing::TempFolder temp;
+    std::ofstream(temp.path() / "index.html") << "<p>home</p>";
+    PageFiles files(temp.path());
+    HttpPageServer server(files);
+    int port = 0;
+    for (int candidate = 18080; candidate < 18180 && port == 0; ++candidate) {
+        if (server.Start(candidate)) port = candidate;
+    }
+    ASSERT_NE(port, 0) << "no free loopback port";
+    EXPECT_EQ(StatusOf(port, "/index.html"), "HTTP/1.1 200 OK");
+    EXPECT_EQ(StatusOf(port, "/missing.js?v=2"), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(StatusOf(port, "/../secret.txt"), "HTTP/1.1 404 Not Found");
+    EXPECT_EQ(server.TakeMissing(), (std::vector<std::string>{"/missing.js?v=2", "/../secret.txt"}));
+    EXPECT_THAT(server.TakeMissing(), ::testing::IsEmpty());
+}
+
+// A script's record keeps its length, a prefix that cuts no character and
+// its digest: a long interactive session's transcript grows by records, not
+// by the scripts' texts.
+TEST(Transcript, ScriptsAreKeptAsLengthPrefixAndDigest) {
+    struct Case {
+        std::string text;
+        std::size_t prefixBytes;
+        const char* sha256;
+    };
+    std::string cut = std::string(119, 'a') + "\u20ac";  // the euro sign would straddle byte 120
+    const Case cases[] = {
+        {"", 0, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", 3, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {std::string(1 << 20, 'x'), Transcript::kPrefixLength, nullptr},
+        {cut, 119, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.size());
+        const nlohmann::json record = Transcript::Digest(c.text);
+        EXPECT_EQ(record["length"], c.text.size());
+        EXPECT_EQ(record["prefix"], c.text.substr(0, c.prefixBytes));
+        EXPECT_EQ(record["sha256"].get<std::string>().size(), 64u);
+        if (c.sha256 != nullptr) {
+            EXPECT_EQ(record["sha256"], c.sha256);
+        }
+        EXPECT_EQ(record.size(), 3u);
+    }
+    EXPECT_NE(Transcript::Digest("a")["sha256"], Transcript::Digest("b")["sha256"]);
+}
+
+}  // namespace
+
+void PrintTo(const FailedRequest& failed, std::ostream* out) { *out << failed.address << ": " << failed.reason; }
+
+namespace {
+
+// Which of the page's requests count as failed, from the browser's events.
+TEST(PageRequests, FailuresOfThePagesOwnRequests) {
+    auto sent = [](const char* id, const char* url, const char* type = "Script") {
+        return std::pair<std::string, nlohmann::json>{
+            "Network.requestWillBeSent", {{"requestId", id}, {"type", type}, {"request", {{"url", url}}}}};
+    };
+    auto answered = [](const char* id, int status, const char* text) {
+        return std::pair<std::string, nlohmann::json>{
+            "Network.responseReceived", {{"requestId", id}, {"response", {{"status", status}, {"statusText", text}}}}};
+    };
+    auto lost = [](const char* id, const char* error, bool canceled = false) {
+        return std::pair<std::string, nlohmann::json>{
+            "Network.loadingFailed", {{"requestId", id}, {"errorText", error}, {"canceled", canceled}}};
+    };
+    PageRequests requests("http://localhost:8080");
+    const std::vector<std::pair<std::string, nlohmann::json>> events = {
+        sent("1", "https://api.example.com/a"), answered("1", 500, "Internal Server Error"),
+        sent("2", "https://api.example.com/b"), answered("2", 404, ""),
+        sent("3", "https://api.example.com/c"), answered("3", 200, "OK"),
+        {"Network.loadingFinished", {{"requestId", "3"}}},
+        sent("4", "http://no-such-host.example/"), lost("4", "net::ERR_NAME_NOT_RESOLVED"),
+        // the page's own abort, and an answer to a request never seen
+        sent("5", "https://api.example.com/slow"), lost("5", "net::ERR_ABORTED", true),
+        answered("6", 404, "Not Found"),
+        // the serving side tells of the page folder's own answers
+        sent("7", "http://localhost:8080/missing.js"), answered("7", 404, "Not Found"),
+        // nothing to fail: made by the page, or the browser's own
+        sent("8", "data:text/plain,x"), lost("8", "net::ERR_INVALID_URL"),
+        sent("9", "http://localhost:8080/favicon.ico", "Other"), answered("9", 404, "Not Found"),
+        // malformed events change nothing
+        {"Network.responseReceived", {{"requestId", "1"}, {"response", "odd"}}},
+        {"Network.requestWillBeSent", {{"requestId", "10"}, {"request", 7}}},
+    };
+    std::vector<FailedRequest> failed;
+    for (const auto& [method, params] : events) {
+        for (FailedRequest& one : requests.Observe(method, params)) failed.push_back(std::move(one));
+    }
+    EXPECT_EQ(failed, (std::vector<FailedRequest>{{"https://api.example.com/a", "HTTP 500 Internal Server Error"},
+                                                  {"https://api.example.com/b", "HTTP 404"},
+                                                  {"http://no-such-host.example/", "net::ERR_NAME_NOT_RESOLVED"}}));
+
+    // Serving nothing, the browser's word on the page's own host counts.
+    PageRequests unserved("");
+    unserved.Observe("Network.requestWillBeSent", {{"requestId", "1"}, {"request", {{"url", "http://localhost:8080/a.js"}}}});
+    EXPECT_EQ(unserved.Observe("Network.responseReceived", {{"requestId", "1"}, {"response", {{"status", 404}}}}),
+              (std::vector<FailedRequest>{{"http://localhost:8080/a.js", "HTTP 404"}}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "SimulatorRun.h"
 
 #include <csignal>
+#include <cstdio>
 #include <fstream>
 #include <iomanip>
 #include <iterator>
@@ -64,10 +65,12 @@ std::filesystem::path Workspace::Dialogs(const nlohmann::json& answers) {
 }
 
 std::vector<std::string> Workspace::Command(const std::string& mode, std::vector<std::string> arguments) const {
-    std::vector<std::string> command = {TAVRO_HOSTSIM, mode, "--root", Root().string(), "--transcript",
-                                        (folder_ / "transcript.json").string(), "--intercept", "--timeout", "40"};
+    std::vector<std::string> command = wrapper;
+    command.insert(command.end(), {TAVRO_HOSTSIM, mode});
+    if (passRoot) command.insert(command.end(), {"--root", Root().string()});
+    command.insert(command.end(),
+                   {"--transcript", (folder_ / "transcript.json").string(), "--intercept", "--timeout", "40"});
     command.insert(command.end(), arguments.begin(), arguments.end());
-    command.insert(command.begin(), wrapper_.begin(), wrapper_.end());
     return command;
 }
 
@@ -97,6 +100,7 @@ int Workspace::Start(const std::string& mode, std::vector<std::string> arguments
         setenv("HOME", home.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
         setenv("XDG_CACHE_HOME", (home + "/.cache").c_str(), 1);
+        for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -108,6 +112,10 @@ SimulatorRun Workspace::Run(const std::string& mode, std::vector<std::string> ar
     int pid = Start(mode, std::move(arguments));
     int status = 0;
     waitpid(pid, &status, 0);
+    return Collect(status);
+}
+
+SimulatorRun Workspace::Collect(int status) const {
     SimulatorRun run;
     run.root = Root();
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -147,6 +155,15 @@ std::string Sha256Hex(const std::vector<unsigned char>& bytes) {
     return Hex(std::vector<unsigned char>(digest, digest + length));
 }
 
+std::pair<unsigned, unsigned> PngSize(const std::filesystem::path& file) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, file.c_str())) return {0, 0};
+    std::pair<unsigned, unsigned> size{image.width, image.height};
+    png_image_free(&image);
+    return size;
+}
+
 std::size_t DistinctColours(const std::filesystem::path& file) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
@@ -157,6 +174,18 @@ std::size_t DistinctColours(const std::filesystem::path& file) {
     return std::set<png_uint_32>(pixels.begin(), pixels.end()).size();
 }
 
+std::string SchemaViolations(const std::filesystem::path& transcript) {
+    const std::string command = std::string(TAVRO_SCHEMA_CHECK) + " '" + transcript.string() + "' 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return "the schema check did not start";
+    std::string output;
+    char chunk[4096];
+    while (std::size_t got = std::fread(chunk, 1, sizeof chunk, pipe)) output.append(chunk, got);
+    const int status = pclose(pipe);
+    if (status != 0 && output.empty()) output = "the schema check failed";
+    return status == 0 ? std::string() : output;
+}
+
 std::vector<int> ProcessesMentioning(const std::string& text) {
     std::vector<int> found;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
@@ -165,6 +194,16 @@ std::vector<int> ProcessesMentioning(const std::string& text) {
         std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
         std::string line((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
         if (line.find(text) != std::string::npos) found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+std::vector<int> RenderersOf(const std::filesystem::path& profile) {
+    std::vector<int> found;
+    for (int pid : ProcessesMentioning("--user-data-dir=" + profile.string())) {
+        std::ifstream cmdline("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(cmdline)), std::istreambuf_iterator<char>());
+        if (text.find("--type=renderer") != std::string::npos) found.push_back(pid);
     }
     return found;
 }

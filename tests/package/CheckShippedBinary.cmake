@@ -36,6 +36,8 @@ endif()
 # The link: the symbols file's name, zero-padded to a multiple of 4 bytes,
 # then its CRC-32 as a 32-bit little-endian number.
 execute_process(COMMAND "${OBJDUMP}" -s -j .gnu_debuglink "${BINARY}" OUTPUT_VARIABLE dump RESULT_VARIABLE result)
+# The dump's character column may show a ";", which would split a line here.
+string(REPLACE ";" "." dump "${dump}")
 string(REGEX MATCHALL "\n [0-9a-f]+ [^\n]+" lines "${dump}")
 set(hex "")
 foreach(line IN LISTS lines)

@@ -11,6 +11,7 @@
 
 namespace {
 
+using hostsim::testing::SchemaViolations;
 using hostsim::testing::SimulatorRun;
 using hostsim::testing::Workspace;
 
@@ -30,6 +31,8 @@ TEST_P(PackagedSession, RunsTheDemoPageWithThePackagedPlugin) {
     const std::filesystem::path expected =
         (std::filesystem::path(TAVRO_UNPACKED) / GetParam().plugin).lexically_normal();
     EXPECT_EQ(run.transcript.value("plugin", std::string()), expected.string());
+    // The schema shipped beside the simulator describes what it writes.
+    EXPECT_EQ(SchemaViolations(workspace.TranscriptFile()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothHosts, PackagedSession,

@@ -1,0 +1,95 @@
+#include "PageMachinery.h"
+
+#include "PageMachineryScript.h"
+
+namespace hostsim {
+namespace {
+
+std::string BootstrapScript(const nlohmann::json& objects) {
+    return std::string(kPageMachineryScript) + "(" +
+           objects.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ", inspect);";
+}
+
+}  // namespace
+
+PageMachinery::PageMachinery(PageView& page, std::string mainFrameId) : page_(page), frameId_(std::move(mainFrameId)) {}
+
+void PageMachinery::Install() {
+    page_.AddBinding(kBindingName);
+    scriptId_ = page_.AddScriptOnNewDocument(BootstrapScript(objects_), true);
+}
+
+bool PageMachinery::Observe(const nlohmann::json& event) {
+    const std::string method = TextAt(event, "method");
+    const nlohmann::json& params = event.contains("params") ? event["params"] : event;
+    if (method == "Runtime.executionContextCreated") {
+        const nlohmann::json context = params.value("context", nlohmann::json::object());
+        const nlohmann::json aux = context.is_object() ? context.value("auxData", nlohmann::json::object())
+                                                       : nlohmann::json::object();
+        if (aux.is_object() && TextAt(aux, "frameId") == frameId_ && aux.value("isDefault", false) &&
+            context.contains("id") && context["id"].is_number_integer()) {
+            context_ = context["id"].get<long>();
+            objectId_.clear();
+        }
+        return true;
+    }
+    if (method == "Runtime.executionContextDestroyed") {
+        if (params.contains("executionContextId") && params["executionContextId"].is_number_integer() &&
+            params["executionContextId"].get<long>() == Document()) {
+            context_.reset();
+            objectId_.clear();
+        }
+        return true;
+    }
+    if (method == "Runtime.executionContextsCleared") {
+        context_.reset();
+        objectId_.clear();
+        return true;
+    }
+    if (method == "Runtime.inspectRequested") {
+        // Only the main document's own machinery: a frame's would answer
+        // promises of another document.
+        if (FromMainDocument(params) && params.contains("object")) {
+            objectId_ = TextAt(params["object"], "objectId");
+        }
+        return true;
+    }
+    return false;
+}
+
+bool PageMachinery::FromMainDocument(const nlohmann::json& params) const {
+    return context_ && params.is_object() && params.contains("executionContextId") &&
+           params["executionContextId"].is_number_integer() && params["executionContextId"].get<long>() == *context_;
+}
+
+void PageMachinery::DefineObject(const std::string& name, const std::vector<std::string>& functions,
+                                 bool documentShowing) {
+    objects_.push_back({{"name", name}, {"functions", functions}});
+    if (!scriptId_.empty()) page_.RemoveScriptOnNewDocument(scriptId_);
+    scriptId_ = page_.AddScriptOnNewDocument(BootstrapScript(objects_), true);
+    // A document already showing gets it too (a late registration).
+    if (documentShowing && Ready()) {
+        page_.CallFunctionOn(objectId_, "function (name, functions) { this.defineObject(name, functions); }",
+                             nlohmann::json::array({name, functions}));
+    }
+}
+
+std::optional<std::string> PageMachinery::DefineFunction(const std::string& fullName) {
+    if (!Ready()) return "the page has no simulator machinery (it is not the palette's document)";
+    return page_.CallFunctionOn(objectId_, "function (name) { this.defineFunction(name); }",
+                                nlohmann::json::array({fullName}));
+}
+
+std::optional<std::string> PageMachinery::RunScript(const std::string& script) {
+    if (script.size() <= PageView::kScriptPieceBytes || !Ready()) return page_.Evaluate(script);
+    return page_.EvaluateInPieces(script, objectId_);
+}
+
+bool PageMachinery::Settle(long document, long id, bool ok, const nlohmann::json& value) {
+    if (!Ready() || document != Document()) return false;
+    page_.CallFunctionOn(objectId_, "function (id, ok, value) { this.settle(id, ok, value); }",
+                         nlohmann::json::array({id, ok, value}));
+    return true;
+}
+
+}  // namespace hostsim

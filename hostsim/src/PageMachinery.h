@@ -1,0 +1,56 @@
+#pragma once
+// The simulator's machinery in the palette's page (PageMachinery.js): the
+// binding every bridge call arrives through, the host's page functions and
+// objects, long scripts in pieces and the answers to promises. Only the main
+// frame's own document counts: calls and console messages of frames inside
+// it, or of a document the simulator has no machinery in, are not the
+// palette's.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "PageView.h"
+
+namespace hostsim {
+
+class PageMachinery {
+public:
+    static constexpr const char* kBindingName = "__tavroHostsimCall";
+
+    PageMachinery(PageView& page, std::string mainFrameId);
+
+    // The binding and the machinery for every new document.
+    void Install();
+
+    // Follows the page's documents (Runtime.executionContext*,
+    // Runtime.inspectRequested); true when the event was one of those.
+    bool Observe(const nlohmann::json& event);
+
+    // True when an event's parameters come from the main frame's document.
+    bool FromMainDocument(const nlohmann::json& params) const;
+    bool Ready() const { return !objectId_.empty(); }
+    long Document() const { return context_.value_or(-1); }
+
+    // Defines an object for every new document and, when one already shows,
+    // in it too.
+    void DefineObject(const std::string& name, const std::vector<std::string>& functions, bool documentShowing);
+    // The page's exception text when it failed (as for the calls below).
+    std::optional<std::string> DefineFunction(const std::string& fullName);
+    std::optional<std::string> RunScript(const std::string& script);
+    // Answers promise `id` of the document `document` made it in; false when
+    // that document is gone (the promise went with it).
+    bool Settle(long document, long id, bool ok, const nlohmann::json& value);
+
+private:
+    PageView& page_;
+    std::string frameId_;
+    std::optional<long> context_;  // the main frame's document
+    std::string objectId_;         // its machinery, handed over by `inspect`
+    nlohmann::json objects_ = nlohmann::json::array();
+    std::string scriptId_;
+};
+
+}  // namespace hostsim

@@ -1,0 +1,115 @@
+// @ts-check
+// The simulator's side of every document, run before any page script with
+// the DevTools command-line API. The page keeps no way to reach it: the
+// DevTools binding is taken off the globals, and the machinery object itself
+// goes to the simulator only, through `inspect` (a Runtime.inspectRequested
+// event carrying a handle the simulator calls methods on). What the page sees
+// are the bridge objects the host defines, nothing else.
+//
+// The simulator runs this file as `(<this function>)(objects, inspect)` with
+// the objects the host registered so far, one {name, functions} each; it
+// ends without a semicolon for that.
+
+(/**
+  * @param {{name: string, functions: string[]}[]} objects
+  * @param {(value: object) => void} handOver
+  */
+function tavroHostsimMachinery(objects, handOver) {
+  'use strict';
+  const bindingName = '__tavroHostsimCall';
+  /** @type {(payload: string) => void} */
+  // @ts-ignore: the binding DevTools adds to every document
+  const binding = window[bindingName];
+  // @ts-ignore
+  delete window[bindingName];
+  // The host's web view gives its bridge to the palette's document only.
+  if (window !== window.top) return;
+  // The page may replace these later; the bridge keeps working the same.
+  const stringify = JSON.stringify;
+  const send = (/** @type {unknown} */ request) => binding(stringify(request, wellFormed));
+  const evaluate = eval;
+  const toWellFormed = String.prototype.toWellFormed;
+  const fromEntries = Object.fromEntries;
+  const entries = Object.entries;
+  const isArray = Array.isArray;
+
+  // A browser hands a host strings as UTF-8, each lone surrogate becoming
+  // U+FFFD; JSON.stringify would write it as an escape no UTF-8 holds.
+  function wellFormed(/** @type {string} */ _key, /** @type {unknown} */ value) {
+    if (typeof value === 'string') return toWellFormed.call(value);
+    if (value !== null && typeof value === 'object' && !isArray(value)) {
+      return fromEntries(entries(value).map(([k, v]) => [toWellFormed.call(k), v]));
+    }
+    return value;
+  }
+
+  /** @type {Map<number, {resolve: (value: unknown) => void, reject: (error: Error) => void}>} */
+  const pending = new Map();
+  /** @type {string[]} */
+  const pieces = [];
+  let nextId = 0;
+
+  /** @param {string} path */
+  function ownerOf(path) {
+    const parts = path.split('.');
+    /** @type {any} */
+    let owner = window;
+    for (const part of parts.slice(0, -1)) {
+      if (owner[part] === undefined || owner[part] === null) owner[part] = {};
+      owner = owner[part];
+    }
+    return { owner, last: parts[parts.length - 1] };
+  }
+
+  const machinery = {
+    /** A function at a dotted path that hands its arguments over as a list. */
+    defineFunction(/** @type {string} */ fullName) {
+      const { owner, last } = ownerOf(fullName);
+      owner[last] = function (/** @type {unknown[]} */ ...args) {
+        send({ name: fullName, args: args.map((a) => (a === undefined ? null : a)) });
+      };
+    },
+    /** An object whose functions each take one value and return a promise. */
+    defineObject(/** @type {string} */ objectName, /** @type {string[]} */ functionNames) {
+      /** @type {Record<string, Function>} */
+      const object = {};
+      for (const name of functionNames) {
+        object[name] = function (/** @type {unknown[]} */ ...args) {
+          const id = ++nextId;
+          /** @type {{id: number, object: string, name: string, value?: unknown}} */
+          const request = { id, object: objectName, name };
+          if (args.length === 1) request.value = args[0];
+          else if (args.length > 1) request.value = args;
+          // An argument that cannot be sent (a cycle, a BigInt) rejects here.
+          return new Promise((resolve, reject) => {
+            pending.set(id, { resolve, reject });
+            try {
+              send(request);
+            } catch (error) {
+              pending.delete(id);
+              throw error;
+            }
+          });
+        };
+      }
+      // @ts-ignore
+      window[objectName] = object;
+    },
+    appendPiece(/** @type {string} */ piece) {
+      pieces.push(piece);
+    },
+    runPieces() {
+      const script = pieces.join('');
+      pieces.length = 0;
+      evaluate(script);
+    },
+    settle(/** @type {number} */ id, /** @type {boolean} */ ok, /** @type {unknown} */ value) {
+      const waiting = pending.get(id);
+      pending.delete(id);
+      if (waiting) (ok ? waiting.resolve(value) : waiting.reject(new Error(String(value))));
+    },
+  };
+
+  for (const { name, functions } of objects) machinery.defineObject(name, functions);
+  handOver(machinery);
+})
