@@ -12,7 +12,7 @@
 #include <boost/archive/iterators/base64_from_binary.hpp>
 #include <boost/archive/iterators/transform_width.hpp>
 
-#include "SimulatorRun.h"
+#include "BothHosts.h"
 
 namespace hostsim::testing {
 namespace {
@@ -22,8 +22,6 @@ using ::testing::EndsWith;
 using ::testing::IsEmpty;
 
 namespace fs = std::filesystem;
-
-const nlohmann::json kPreview = {{"call", "getPreviewImage"}, {"await", "event"}};
 
 std::vector<unsigned char> RandomBytes(std::size_t size) {
     std::mt19937 random(size);
@@ -42,10 +40,8 @@ std::string Base64(const std::vector<unsigned char>& bytes) {
 
 bool NamespacesAllowed() { return std::system("unshare -rm true >/dev/null 2>&1") == 0; }
 
-class FullDisk : public ::testing::TestWithParam<std::string> {
+class FullDisk : public BothHosts {
 protected:
-    bool Vectorworks() const { return GetParam() == "vectorworks"; }
-
     void SetUp() override {
         if (!NamespacesAllowed()) GTEST_SKIP() << "this machine allows no private user and mount namespace (unshare -rm)";
     }
@@ -82,32 +78,6 @@ protected:
     fs::path Snapshot(const fs::path& folder) const {
         return workspace_.Folder() / "snapshots" / fs::relative(folder, workspace_.Root());
     }
-
-    static std::vector<std::string> Names(const fs::path& folder) {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    std::vector<std::string> Errors(const SimulatorRun& run) const {
-        std::vector<std::string> texts;
-        if (Vectorworks()) {
-            for (const auto& event : run.done["events"])
-                if (event["action"] == "DomainError") texts.push_back(event["payload"]);
-        } else {
-            for (const auto& report : run.Log("report")) texts.push_back(report["text"]);
-        }
-        return texts;
-    }
-
-    nlohmann::json Failing(const std::string& call, nlohmann::json args) const {
-        nlohmann::json step = {{"call", call}, {"args", std::move(args)}};
-        if (Vectorworks()) step["await"] = "event";
-        return step;
-    }
-
-    Workspace workspace_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Hosts, FullDisk, ::testing::Values("vectorworks", "archicad"),
@@ -130,7 +100,7 @@ TEST_P(FullDisk, FailedSavesKeepTheOldRenderingAndLeaveNothingElse) {
     nlohmann::json steps = nlohmann::json::array({Failing("saveRenderingAs", {big, "C:/Full", "again"}),
                                                   Failing("saveRenderedImage", {big, "C:/Full", "direct"}),
                                                   {{"call", "saveRenderedImage"}, {"args", {Base64(small), "C:/Roomy", "fits"}}},
-                                                  kPreview});
+                                                  kPreviewStep});
     fs::path dialogs = workspace_.Dialogs({{"save", nlohmann::json::array({{{"confirm", "C:/Full/old.jpeg"}}})}});
     SimulatorRun run = workspace_.Run(GetParam(), {"--page-dir", workspace_.ProbePage(steps).string(),
                                                    "--dialogs", dialogs.string()});
@@ -152,9 +122,7 @@ TEST_P(FullDisk, FailedSavesKeepTheOldRenderingAndLeaveNothingElse) {
 // With the cache folder on a full disk there is no current view to send: the
 // page hears of the failure, never an empty or stale image.
 TEST_P(FullDisk, PreviewOnAFullDiskIsAFailureNotAnImage) {
-    const char* base = Vectorworks() ? "Users/designer/AppData/Roaming/Nemetschek/Vectorworks/2025"
-                                     : "Users/designer/AppData/Roaming/GRAPHISOFT/Archicad 28";
-    const fs::path cache = workspace_.Root() / base / "Tavro/cache";
+    const fs::path cache = HostFolder() / "Tavro/cache";
     RunOnDisks({{cache, 64, true}}, "");
 
     nlohmann::json steps = nlohmann::json::array({Failing("getPreviewImage", nlohmann::json::array())});

@@ -6,7 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "SimulatorRun.h"
+#include "BothHosts.h"
 
 namespace hostsim::testing {
 namespace {
@@ -14,28 +14,12 @@ namespace {
 using ::testing::EndsWith;
 using ::testing::IsEmpty;
 
-const nlohmann::json kPreview = {{"call", "getPreviewImage"}, {"await", "event"}};
 const char* const kBase64 = "/9j/4AAQSkZJRgABAQ==";  // the first bytes of a JPEG
 
-class HostilePage : public ::testing::TestWithParam<std::string> {
+class HostilePage : public BothHosts {
 protected:
-    bool Vectorworks() const { return GetParam() == "vectorworks"; }
-
     // Where each host keeps its default renderings folder on the simulated drive.
-    std::filesystem::path DefaultRenderings() const {
-        const char* base = Vectorworks() ? "Users/designer/AppData/Roaming/Nemetschek/Vectorworks/2025"
-                                         : "Users/designer/AppData/Roaming/GRAPHISOFT/Archicad 28";
-        return workspace_.Root() / base / "Tavro/cache/renderings";
-    }
-
-    static std::vector<std::string> Names(const std::filesystem::path& folder) {
-        std::vector<std::string> names;
-        if (!std::filesystem::exists(folder)) return names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::filesystem::path DefaultRenderings() const { return HostFolder() / "Tavro/cache/renderings"; }
 
     // Every ".jpeg" anywhere in the workspace: drive, page folders, the
     // simulator's working folder.
@@ -45,30 +29,6 @@ protected:
             if (entry.path().extension() == ".jpeg") found.push_back(entry.path());
         return found;
     }
-
-    // The error the page is told of: a DomainError in Vectorworks, a report
-    // with its alert in Archicad.
-    std::vector<std::string> Errors(const SimulatorRun& run) const {
-        std::vector<std::string> texts;
-        if (Vectorworks()) {
-            for (const auto& event : run.done["events"])
-                if (event["action"] == "DomainError") texts.push_back(event["payload"]);
-        } else {
-            for (const auto& report : run.Log("report")) {
-                EXPECT_EQ(report["alert"], true);
-                texts.push_back(report["text"]);
-            }
-        }
-        return texts;
-    }
-
-    nlohmann::json Failing(const std::string& call, nlohmann::json args) const {
-        nlohmann::json step = {{"call", call}, {"args", std::move(args)}};
-        if (Vectorworks()) step["await"] = "event";
-        return step;
-    }
-
-    Workspace workspace_;
 };
 
 INSTANTIATE_TEST_SUITE_P(Hosts, HostilePage, ::testing::Values("vectorworks", "archicad"),
@@ -77,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Hosts, HostilePage, ::testing::Values("vectorworks", "a
 TEST_P(HostilePage, NulInImageDataIsNotBase64) {
     std::filesystem::create_directories(workspace_.Root() / "Out");
     nlohmann::json steps = nlohmann::json::array(
-        {Failing("saveRenderedImage", {std::string("QUJD\0!!!!", 9), "C:/Out", "nul data"}), kPreview});
+        {Failing("saveRenderedImage", {std::string("QUJD\0!!!!", 9), "C:/Out", "nul data"}), kPreviewStep});
     SimulatorRun run = workspace_.Run(GetParam(), {"--page-dir", workspace_.ProbePage(steps).string()});
 
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -98,7 +58,7 @@ TEST_P(HostilePage, FoldersThatAreNoFullPathFallBackToTheDefault) {
         steps.push_back({{"call", "saveRenderedImage"},
                          {"args", {kBase64, folder, "try " + std::to_string(++index)}}});
     }
-    steps.push_back(kPreview);
+    steps.push_back(kPreviewStep);
     SimulatorRun run = workspace_.Run(GetParam(), {"--page-dir", workspace_.ProbePage(steps).string()});
 
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -115,7 +75,7 @@ TEST_P(HostilePage, FoldersThatAreNoFullPathFallBackToTheDefault) {
 TEST_P(HostilePage, NulInANameBecomesAnUnderscore) {
     std::filesystem::create_directories(workspace_.Root() / "Out");
     nlohmann::json steps = nlohmann::json::array(
-        {{{"call", "saveRenderedImage"}, {"args", {kBase64, "C:/Out", std::string("a\0b.exe", 7)}}}, kPreview});
+        {{{"call", "saveRenderedImage"}, {"args", {kBase64, "C:/Out", std::string("a\0b.exe", 7)}}}, kPreviewStep});
     SimulatorRun run = workspace_.Run(GetParam(), {"--page-dir", workspace_.ProbePage(steps).string()});
 
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -141,7 +101,7 @@ TEST_P(HostilePage, ImageDataThatIsNoTextIsRefused) {
         steps.push_back(Failing("saveRenderingAs", {data, "C:/Out", "as"}));
     }
     steps.push_back({{"call", "saveRenderedImage"}, {"args", {"", "C:/Out", "empty"}}});
-    steps.push_back(kPreview);
+    steps.push_back(kPreviewStep);
     std::filesystem::path dialogs = workspace_.Dialogs({{"save", nlohmann::json::array({{{"confirm", "C:/Out/chosen.jpeg"}}})}});
     SimulatorRun run = workspace_.Run(GetParam(), {"--page-dir", workspace_.ProbePage(steps).string(),
                                                    "--dialogs", dialogs.string()});
