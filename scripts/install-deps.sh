@@ -10,7 +10,7 @@ packages=(
     libpng-dev libtiff-dev libcpp-httplib-dev
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
     clang libclang-rt-14-dev
-    chromium fonts-wqy-zenhei xvfb libx11-dev strace node-typescript
+    chromium fonts-wqy-zenhei xvfb libx11-dev strace
     locales
     python3 python3-jsonschema
 )
