@@ -6,7 +6,8 @@
 #     symbols      Tavro-symbols-<version>-win64.zip   the .debug file of each
 #   Linux leg, TGZ, one folder tavro-hostsim-<version>-linux-x86_64/:
 #     hostsim      tavro-hostsim-<version>-linux-x86_64.tar.gz          the simulator, both
-#                  plug-ins, the stand-in host modules, the demo page and the page contract
+#                  plug-ins, the stand-in host modules, the demo page, the page contract
+#                  and the Playwright helper
 #     symbols      tavro-hostsim-symbols-<version>-linux-x86_64.tar.gz  the .debug files, at
 #                  the same places as their binaries
 # Shipped binaries are stripped and carry a GNU debuglink to their .debug
@@ -111,8 +112,10 @@ elseif(TARGET tavro-hostsim)
     tavro_install_binary(Tavro DESTINATION ${_archicad_dir} COMPONENT hostsim)
     install(FILES ${_archicad_build}/Tavro.grc DESTINATION ${_archicad_dir} COMPONENT hostsim)
     install(DIRECTORY ${_archicad_build}/icons DESTINATION ${_archicad_dir} COMPONENT hostsim)
-    # The page contract, once the web folder has it.
-    install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/host-bridge DESTINATION web OPTIONAL COMPONENT hostsim)
+    # For a web team's own tests: the page contract and the Playwright helper,
+    # which finds the simulator at hostsim/ beside it.
+    install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/host-bridge ${CMAKE_SOURCE_DIR}/web/hostsim-playwright
+            DESTINATION web COMPONENT hostsim)
     configure_file(${TAVRO_PACKAGE_TEXTS}/tavro-hostsim-README.txt.in ${CMAKE_BINARY_DIR}/packaging/README.txt @ONLY)
     install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION . COMPONENT hostsim)
 endif()

@@ -10,7 +10,7 @@ packages=(
     libpng-dev libtiff-dev libcpp-httplib-dev
     g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
     clang libclang-rt-14-dev
-    chromium fonts-wqy-zenhei xvfb libx11-dev strace node-typescript
+    chromium fonts-wqy-zenhei xvfb libx11-dev strace
     locales
     python3 python3-jsonschema
 )
@@ -20,8 +20,9 @@ for package in "${packages[@]}"; do
     status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
     [ "$status" = installed ] || missing+=("$package")
 done
-# The JavaScript checks need a node binary; any recent one will do.
+# The JavaScript checks need node (20 or newer for Playwright) and npm.
 command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 
 if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
@@ -32,4 +33,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# TypeScript and Playwright for the page contract tests, pinned by
+# package-lock.json; again only when the lockfile changed. Playwright drives
+# Debian's Chromium: it must not download a browser of its own.
+cd "$(dirname "$0")/.."
+if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+    echo "Installing the npm packages of package-lock.json"
+    PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null
 fi

@@ -2,21 +2,15 @@
 // object its host offers (tavroIntegrator in Vectorworks, ACAPI in Archicad),
 // shows what the host tells it, and by default runs a scripted session
 // through every bridge function, ending with one "hostsim:done" message.
-// @ts-check
+// Type-checked against web/host-bridge/index.d.ts (tsconfig.json).
 'use strict';
 
 /**
- * The bridge functions the demo calls, by name; Archicad's return promises.
- * @typedef {Record<string, (...args: unknown[]) => unknown>} Bridge
- */
-
-/**
- * @type {{host: 'vectorworks' | 'archicad' | null, bridge: Bridge | null, events: string[],
- *         lastImage: Uint8Array | null, imageCount: number, domainErrors: string[], errors: string[]}}
+ * @type {{host: 'vectorworks' | 'archicad' | null, events: string[], lastImage: Uint8Array<ArrayBuffer> | null,
+ *         imageCount: number, domainErrors: string[], errors: string[]}}
  */
 const demo = {
   host: null,
-  bridge: null,
   events: [],
   lastImage: null,     // the last BaseImageChanged
   imageCount: 0,
@@ -25,7 +19,7 @@ const demo = {
 };
 
 // The plug-in answers only through scripts that call this function.
-window.dispatchWebViewEvent = function (/** @type {{action: string, payload: any}} */ event) {
+window.dispatchWebViewEvent = function (event) {
   demo.events.push(event.action);
   if (event.action === 'BaseImageChanged') {
     const bytes = Uint8Array.from(event.payload.image);
@@ -38,18 +32,16 @@ window.dispatchWebViewEvent = function (/** @type {{action: string, payload: any
     showError(event.payload);
     logLine(`DomainError: ${event.payload}`);
   } else {
-    logLine(`event ${event.action}`);
+    // Not in the contract: shown, not trusted.
+    logLine(`event ${/** @type {{action?: unknown}} */ (event).action}`);
   }
 };
 
-/**
- * The page's element of this id; the demo's own page has every one it asks for.
- * @param {string} id
- * @returns {any}
- */
+/** @param {string} id @returns {any} the demo's own elements, all present */
 function $(id) { return document.getElementById(id); }
 
-function logLine(/** @type {string} */ text) {
+/** @param {string} text */
+function logLine(text) {
   const list = $('log');
   if (!list) return;
   const item = document.createElement('li');
@@ -59,23 +51,27 @@ function logLine(/** @type {string} */ text) {
 }
 
 // Long arguments (image data, deep folders) are shortened visibly.
-function shortArgument(/** @type {unknown} */ value) {
+/** @param {unknown} value */
+function shortArgument(value) {
   const text = JSON.stringify(value) ?? String(value);
   return text.length <= 60 ? text : `${text.slice(0, 57)}…"`;
 }
 
-function showError(/** @type {string} */ text) {
+/** @param {string} text */
+function showError(text) {
   demo.errors.push(text);
   $('error').textContent = text;
 }
 
-function setStatus(/** @type {string} */ text, /** @type {string} */ kind = '') {
+/** @param {string} text @param {string} [kind] */
+function setStatus(text, kind) {
   const badge = $('status');
   badge.textContent = text;
   badge.className = 'badge' + (kind ? ' ' + kind : '');
 }
 
-function showImage(/** @type {Uint8Array} */ bytes) {
+/** @param {Uint8Array<ArrayBuffer>} bytes */
+function showImage(bytes) {
   const image = $('previewImage');
   if (!image) return;
   if (image.src) URL.revokeObjectURL(image.src);
@@ -92,10 +88,7 @@ function refreshStorage() {
 
 const sleep = (/** @type {number} */ ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-/**
- * @param {string} what
- * @param {() => boolean} predicate
- */
+/** @param {string} what @param {() => boolean} predicate */
 async function waitFor(what, predicate, timeoutMs = 10000) {
   const start = performance.now();
   while (!predicate()) {
@@ -107,41 +100,52 @@ async function waitFor(what, predicate, timeoutMs = 10000) {
 // Vectorworks defines its functions only after the page has loaded;
 // Archicad's object exists before any page script.
 async function findBridge() {
-  /** @type {{ACAPI?: Bridge, tavroIntegrator?: Bridge}} */
-  const host = /** @type {any} */ (window);
   await waitFor('a bridge object', () =>
-    (host.ACAPI !== undefined && typeof host.ACAPI.getPreviewImage === 'function') ||
-    (host.tavroIntegrator !== undefined && typeof host.tavroIntegrator.registerAppRequest === 'function'), 15000);
-  if (host.ACAPI) {
-    demo.host = 'archicad';
-    demo.bridge = host.ACAPI;
-  } else {
-    demo.host = 'vectorworks';
-    demo.bridge = host.tavroIntegrator ?? null;
-  }
+    typeof window.ACAPI?.getPreviewImage === 'function' ||
+    typeof window.tavroIntegrator?.registerAppRequest === 'function', 15000);
+  demo.host = window.ACAPI ? 'archicad' : 'vectorworks';
   $('host').textContent = demo.host === 'archicad' ? 'Archicad (ACAPI)' : 'Vectorworks (tavroIntegrator)';
 }
 
-// Both bridges take the page's arguments as they are; Archicad answers with
-// a promise of true, Vectorworks with nothing.
-async function call(/** @type {string} */ name, /** @type {unknown[]} */ ...args) {
+// Archicad answers with a promise of true, Vectorworks with nothing; a
+// failure in the page itself (no bridge, a throw) is shown.
+/** @param {string} name @param {unknown[]} args @param {() => unknown} invoke */
+async function call(name, args, invoke) {
   logLine(`call ${name}(${args.map(shortArgument).join(', ')})`);
   try {
-    if (!demo.bridge) throw new Error('no bridge object');
-    return await demo.bridge[name](...args);
+    return await invoke();
   } catch (error) {
     showError(String(error));
     throw error;
   }
 }
 
+const vectorworks = () => {
+  if (!window.tavroIntegrator) throw new Error('tavroIntegrator is not there');
+  return window.tavroIntegrator;
+};
+
+/** @param {'getPreviewImage' | 'registerAppRequest'} name */
+const callPlain = (name) =>
+  call(name, [], () => (window.ACAPI ? window.ACAPI[name]() : vectorworks()[name]()));
+
+/** @param {'setRenderingsFolder' | 'openRenderingsFolder' | 'openUrlExternalBrowser'} name @param {string} text */
+const callWithText = (name, text) =>
+  call(name, [text], () => (window.ACAPI ? window.ACAPI[name](text) : vectorworks()[name](text)));
+
+// Archicad takes one value, so its save functions take the three texts as one array.
+/** @param {'saveRenderedImage' | 'saveRenderingAs'} name @param {string} data @param {string} folder @param {string} renderingName */
+const callSave = (name, data, folder, renderingName) =>
+  call(name, [data, folder, renderingName], () => (window.ACAPI
+    ? window.ACAPI[name]([data, folder, renderingName])
+    : vectorworks()[name](data, folder, renderingName)));
+
 function renderingData() {
   const canvas = document.createElement('canvas');
   const image = $('previewImage');
   canvas.width = image.naturalWidth || 320;
   canvas.height = image.naturalHeight || 200;
-  const context = canvas.getContext('2d');
-  if (!context) throw new Error('no 2D canvas');
+  const context = /** @type {CanvasRenderingContext2D} */ (canvas.getContext('2d'));
   context.fillStyle = '#2d5bd7';
   context.fillRect(0, 0, canvas.width, canvas.height);
   if (image.naturalWidth) context.drawImage(image, 0, 0);
@@ -153,44 +157,44 @@ function renderingData() {
 
 const renderDirectory = () => localStorage.getItem('renderDirectory') ?? '';
 
-/** @type {Record<string, (...args: any[]) => Promise<void>>} */
 const actions = {
   async registerAppRequest() {
-    await call('registerAppRequest');
+    await callPlain('registerAppRequest');
     await waitFor('the host registration', () => sessionStorage.getItem('TavroPluginClientVersion') !== null);
   },
   async getPreviewImage() {
     const before = demo.imageCount;
-    await call('getPreviewImage');
+    await callPlain('getPreviewImage');
     await waitFor('the preview image', () => demo.imageCount > before);
-    await new Promise((/** @type {(value?: unknown) => void} */ resolve) => {
+    await /** @type {Promise<void>} */ (new Promise((resolve) => {
       const image = $('previewImage');
       if (image.complete && image.naturalWidth) resolve();
       else { image.onload = resolve; image.onerror = resolve; }
-    });
+    }));
   },
   async saveRenderedImage(name = 'Demo rendering') {
-    await call('saveRenderedImage', renderingData(), renderDirectory(), name);
+    await callSave('saveRenderedImage', renderingData(), renderDirectory(), name);
   },
   async saveRenderingAs() {
     // A name of its own, so that it cannot replace the first save's file.
-    await call('saveRenderingAs', renderingData(), renderDirectory(), 'Demo rendering saved as');
+    await callSave('saveRenderingAs', renderingData(), renderDirectory(), 'Demo rendering saved as');
   },
   async setRenderingsFolder() {
     const before = renderDirectory();
-    await call('setRenderingsFolder', before);
+    await callWithText('setRenderingsFolder', before);
     await waitFor('the chosen folder', () => renderDirectory() !== before).catch(() => {});
   },
-  async openRenderingsFolder() { await call('openRenderingsFolder', renderDirectory()); },
-  async openUrlExternalBrowser() { await call('openUrlExternalBrowser', 'https://tavro.ai/'); },
+  async openRenderingsFolder() { await callWithText('openRenderingsFolder', renderDirectory()); },
+  async openUrlExternalBrowser() { await callWithText('openUrlExternalBrowser', 'https://tavro.ai/'); },
   async badSave() {
     const before = demo.domainErrors.length;
-    await call('saveRenderedImage', 'this is not base64!', renderDirectory(), 'Broken');
+    await callSave('saveRenderedImage', 'this is not base64!', renderDirectory(), 'Broken');
     if (demo.host === 'vectorworks') await waitFor('the DomainError', () => demo.domainErrors.length > before);
   },
 };
 
-async function runAction(/** @type {string} */ name) {
+/** @param {keyof typeof actions} name */
+async function runAction(name) {
   try {
     await actions[name]();
   } catch (error) {
@@ -206,7 +210,8 @@ async function scriptedSession() {
    *         error?: string}}
    */
   const summary = { ok: false, host: demo.host, steps: [] };
-  const step = async (/** @type {string} */ label, /** @type {() => Promise<unknown>} */ action) => {
+  /** @param {string} label @param {() => Promise<unknown>} action */
+  const step = async (label, action) => {
     setStatus(label);
     await action();
     refreshStorage();
@@ -223,32 +228,34 @@ async function scriptedSession() {
     await step('save as', actions.saveRenderingAs);
     await step('set folder', async () => {
       const before = renderDirectory();
-      await call('setRenderingsFolder', before);
+      await callWithText('setRenderingsFolder', before);
       await waitFor('the chosen folder', () => renderDirectory() !== before);
     });
     await step('save again', () => actions.saveRenderedImage('Demo rendering 2'));
     await step('open folder', actions.openRenderingsFolder);
     await step('open address', actions.openUrlExternalBrowser);
     if (demo.host === 'vectorworks') {
-      await step('plant associations', () => call('updatePlantAssociations'));
+      await step('plant associations', () =>
+        call('updatePlantAssociations', [], () => vectorworks().updatePlantAssociations()));
     }
     await step('failing save', actions.badSave);
 
-    const last = demo.lastImage;
-    const png = last !== null && [137, 80, 78, 71].every((b, i) => last[i] === b);
-    summary.previewBytes = last ? last.length : 0;
-    summary.previewIsPng = Boolean(png);
-    summary.sessionStorage = Object.fromEntries(
+    const image = demo.lastImage;
+    const png = image !== null && [137, 80, 78, 71].every((b, i) => image[i] === b);
+    const stored = Object.fromEntries(
       ['ParentAppVersion', 'ParentAppOS', 'TavroPluginClientVersion'].map((k) => [k, sessionStorage.getItem(k)]));
+    summary.previewBytes = image ? image.length : 0;
+    summary.previewIsPng = png;
+    summary.sessionStorage = stored;
     summary.renderDirectory = renderDirectory();
     summary.domainErrors = demo.domainErrors;
-    summary.ok = summary.previewIsPng &&
-      Object.values(summary.sessionStorage).every((v) => v !== null) &&
+    summary.ok = png &&
+      Object.values(stored).every((v) => v !== null) &&
       summary.renderDirectory !== '' &&
       (demo.host !== 'vectorworks' || demo.domainErrors.length === 1);
   } catch (error) {
     summary.error = String(error);
-    showError(summary.error);
+    showError(String(error));
   }
   setStatus(summary.ok ? 'session passed' : 'session failed', summary.ok ? 'ok' : 'failed');
   logLine(summary.ok ? 'scripted session passed' : 'scripted session failed');
@@ -257,9 +264,12 @@ async function scriptedSession() {
 
 document.addEventListener('DOMContentLoaded', async () => {
   refreshStorage();
+  // Vectorworks writes storage after its call has returned, with no event.
+  setInterval(refreshStorage, 250);
   for (const button of document.querySelectorAll('button[data-action]')) {
-    const name = /** @type {HTMLButtonElement} */ (button).dataset.action ?? '';
-    button.addEventListener('click', () => (name === 'session' ? scriptedSession() : runAction(name)));
+    const name = /** @type {HTMLElement} */ (button).dataset.action ?? '';
+    button.addEventListener('click', () =>
+      (name === 'session' ? scriptedSession() : runAction(/** @type {keyof typeof actions} */ (name))));
   }
   try {
     await findBridge();

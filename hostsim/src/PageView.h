@@ -18,6 +18,7 @@ public:
     PageView(DevToolsConnection& devTools, int width, int height);
 
     const std::string& SessionId() const { return sessionId_; }
+    const std::string& TargetId() const { return targetId_; }
 
     // A page function named `name` that reports each call as a
     // Runtime.bindingCalled event; it exists in every new document.

@@ -483,10 +483,16 @@ int Session::Run() {
             chromium.windowWidth = options_.paletteSize->first;
             chromium.windowHeight = options_.paletteSize->second;
         }
+        chromium.debuggingPort = options_.debuggingPort;
         SetActivity("starting Chromium");
         devTools_ = std::make_unique<DevToolsConnection>(chromium);
         devTools_->SetDeadline(deadline_);
         page_ = std::make_unique<PageView>(*devTools_, 1640, 1000);
+        if (options_.debuggingPort) {
+            const std::string endpoint = devTools_->Process().DevToolsEndpoint(deadline_);
+            transcript_.Set("devtools", endpoint);
+            std::cout << "tavro-hostsim: devtools " << endpoint << std::endl;
+        }
         page_->Call("Page.setLifecycleEventsEnabled", {{"enabled", true}});
         page_->Call("Network.enable");
         nlohmann::json tree = page_->Call("Page.getFrameTree");
@@ -527,7 +533,13 @@ int Session::Run() {
             }
             if (address_.empty()) throw SessionFailure("the palette asked for no page address");
             transcript_.Set("address", address_);
-            Navigate();
+            if (options_.debuggingPort) {
+                // The client loads it, once its own routes and scripts are in place.
+                // The browser also has its start tab; the target names the palette's.
+                std::cout << "tavro-hostsim: page " << address_ << " in target " << page_->TargetId() << std::endl;
+            } else {
+                Navigate();
+            }
             over = failure_.has_value();
         }
         // An interactive page's folder is looked at twice a second, also

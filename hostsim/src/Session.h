@@ -38,6 +38,9 @@ struct SessionOptions {
     bool offline = false;                // the page reaches no host but localhost
     std::vector<std::string> allowedHosts;  // more hosts the page may reach
     std::optional<std::pair<int, int>> paletteSize;  // instead of the one the plug-in asks
+    // A DevTools port on 127.0.0.1 for a test framework (0: any free one);
+    // the client then loads the palette's page itself.
+    std::optional<int> debuggingPort;
     std::string chromium;
     DrawingSetting view;
 };

@@ -62,6 +62,14 @@ Options:
                        without a network); without it, also the production
                        host. Chromium itself reaches no host either way.
   --allow-host HOST    let the page reach this host too (repeatable)
+  --remote-debugging-port PORT
+                       also open DevTools on 127.0.0.1:PORT (0: any free port)
+                       for a test framework such as Playwright; prints
+                         tavro-hostsim: devtools ws://127.0.0.1:PORT/devtools/browser/ID
+                         tavro-hostsim: page http://localhost:8080/ in target TARGETID
+                       and leaves loading that page to the client, so that its
+                       routes and init scripts are in place first; the bridge,
+                       the dialogs and the transcript work as usual
   --timeout SECONDS    give up without "hostsim:done" after this long (default 60)
   --interactive        a visible Chromium window (needs a display); the session
                        goes on until the window is closed
@@ -170,6 +178,13 @@ int main(int argc, char** argv) {
             }
         } else if (argument == "--offline") {
             options.offline = true;
+        } else if (argument == "--remote-debugging-port" && value(text)) {
+            char* end = nullptr;
+            const long port = std::strtol(text.c_str(), &end, 10);
+            if (end == text.c_str() || *end != '\0' || port < 0 || port > 65535) {
+                return UsageError("--remote-debugging-port takes a port number from 0 to 65535");
+            }
+            options.debuggingPort = static_cast<int>(port);
         } else if (argument == "--interactive") {
             options.interactive = true;
         } else if (argument == "--chromium" && value(text)) {
