@@ -1,7 +1,9 @@
 #include "tavro/PageBridge.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
 
 #include <nlohmann/json.hpp>
 
@@ -18,45 +20,51 @@ constexpr const char* kVectorworksImageEventTail = "]}}";
 constexpr const char* kArchicadImageEventHead = "{'action': 'BaseImageChanged', 'payload': {'image': [";
 constexpr const char* kArchicadImageEventTail = "] } }";
 
-// The decimal text of every byte value, so that a preview of tens of
-// megabytes is written with plain copies.
-struct ByteText {
-    char digits[3];
-    unsigned char length;
-};
+// The decimal text of every byte value followed by the separator, padded to a
+// fixed width: one fixed-size copy per byte (a single store) writes an entry,
+// and the entry's length says how far the text moves on. A preview of tens of
+// megabytes is written in about the time its memory takes to fill. The text
+// is ASCII, so it is written as UTF-8 or UTF-16 alike.
+template <typename Char, std::size_t Width>
+struct NumberTable {
+    std::array<std::array<Char, Width>, 256> texts{};
+    std::array<unsigned char, 256> lengths{};
+    std::size_t separatorSize;
 
-const std::array<ByteText, 256>& ByteTexts() {
-    static const std::array<ByteText, 256> texts = [] {
-        std::array<ByteText, 256> table{};
+    explicit NumberTable(const std::string& separator) : separatorSize(separator.size()) {
         for (int value = 0; value < 256; ++value) {
-            const std::string text = std::to_string(value);
-            text.copy(table[value].digits, text.size());
-            table[value].length = static_cast<unsigned char>(text.size());
+            const std::string text = std::to_string(value) + separator;
+            std::copy(text.begin(), text.begin() + std::min(text.size(), Width), texts[value].begin());
+            lengths[value] = static_cast<unsigned char>(text.size());
         }
-        return table;
-    }();
-    return texts;
-}
+    }
+};
 
 // The numbers of both forms differ only in their separator. Written directly:
 // the same text nlohmann gives for an array of unsigned numbers, without a JSON
 // value per byte in memory.
-std::string ImageEventScript(const std::string& head, const std::vector<unsigned char>& image,
-                             const std::string& separator, const std::string& tail) {
-    const std::string prefix = kEventScriptPrefix + head;
-    const std::string suffix = tail + kEventScriptSuffix;
-    std::string script(prefix.size() + image.size() * (3 + separator.size()) + suffix.size(), '\0');
-    char* out = prefix.copy(script.data(), prefix.size()) + script.data();
-    const auto& texts = ByteTexts();
-    for (std::size_t i = 0; i < image.size(); ++i) {
-        if (i != 0) out += separator.copy(out, separator.size());
-        const ByteText& text = texts[image[i]];
-        for (unsigned char k = 0; k < text.length; ++k) *out++ = text.digits[k];
+template <typename Char, std::size_t Width>
+std::basic_string<Char> ImageEventScript(const char* head, const std::vector<unsigned char>& image,
+                                         const NumberTable<Char, Width>& table, const char* tail) {
+    const std::string prefix = std::string(kEventScriptPrefix) + head;
+    const std::string suffix = std::string(tail) + kEventScriptSuffix;
+    // Room for the longest numbers, and for the last entry's full-width copy.
+    std::basic_string<Char> script(prefix.size() + image.size() * (3 + table.separatorSize) + Width + suffix.size(),
+                                   Char());
+    Char* const start = &script[0];
+    Char* out = std::copy(prefix.begin(), prefix.end(), start);
+    for (const unsigned char byte : image) {
+        std::memcpy(out, table.texts[byte].data(), Width * sizeof(Char));
+        out += table.lengths[byte];
     }
-    out += suffix.copy(out, suffix.size());
-    script.resize(static_cast<std::size_t>(out - script.data()));
+    if (!image.empty()) out -= table.separatorSize;  // no separator after the last number
+    out = std::copy(suffix.begin(), suffix.end(), out);
+    script.resize(static_cast<std::size_t>(out - start));
     return script;
 }
+
+constexpr const char* kVectorworksSeparator = ",";
+constexpr const char* kArchicadSeparator = ", ";
 
 }  // namespace
 
@@ -81,11 +89,18 @@ std::string SerializeCompact(const nlohmann::json& value) {
 }
 
 std::string MakeVectorworksImageEventScript(const std::vector<unsigned char>& image) {
-    return ImageEventScript(kVectorworksImageEventHead, image, ",", kVectorworksImageEventTail);
+    static const NumberTable<char, 4> table(kVectorworksSeparator);
+    return ImageEventScript(kVectorworksImageEventHead, image, table, kVectorworksImageEventTail);
+}
+
+std::u16string MakeVectorworksImageEventScriptUtf16(const std::vector<unsigned char>& image) {
+    static const NumberTable<char16_t, 4> table(kVectorworksSeparator);
+    return ImageEventScript(kVectorworksImageEventHead, image, table, kVectorworksImageEventTail);
 }
 
 std::string MakeArchicadImageEventScript(const std::vector<unsigned char>& image) {
-    return ImageEventScript(kArchicadImageEventHead, image, ", ", kArchicadImageEventTail);
+    static const NumberTable<char, 8> table(kArchicadSeparator);
+    return ImageEventScript(kArchicadImageEventHead, image, table, kArchicadImageEventTail);
 }
 
 std::string MakeDomainErrorEventScript(const std::string& errorText) {

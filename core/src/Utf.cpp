@@ -1,5 +1,8 @@
 #include "tavro/Utf.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tavro {
 namespace {
 
@@ -46,55 +49,93 @@ char32_t DecodeUtf8(std::string_view bytes, std::size_t& i) {
     return value;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
+// Writes the character's UTF-8 at `out`; the number of bytes written.
+std::size_t AppendUtf8(char* out, char32_t c) {
     if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
+        out[0] = static_cast<char>(c);
+        return 1;
     }
+    if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (c >> 6));
+        out[1] = static_cast<char>(0x80 | (c & 0x3F));
+        return 2;
+    }
+    if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | (c >> 12));
+        out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+        return 3;
+    }
+    out[0] = static_cast<char>(0xF0 | (c >> 18));
+    out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    return 4;
 }
 
 }  // namespace
 
+// Host strings carry scripts of a hundred megabytes (a preview's event), all
+// ASCII: eight bytes (four units) at a time are checked and copied as they
+// are, into room made once; only what is not ASCII is decoded.
+
+constexpr std::uint64_t kHighBits8 = 0x8080808080808080ull;    // of eight bytes
+constexpr std::uint64_t kNonAscii16 = 0xFF80FF80FF80FF80ull;   // of four units
+
 std::u16string Utf8ToUtf16(std::string_view utf8) {
-    std::u16string out;
-    out.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
+    std::u16string out(utf8.size(), u'\0');  // never more units than bytes
+    char16_t* at = &out[0];
+    const char* bytes = utf8.data();
+    const std::size_t size = utf8.size();
+    for (std::size_t i = 0; i < size;) {
+        std::uint64_t block;
+        while (i + 8 <= size && (std::memcpy(&block, bytes + i, 8), (block & kHighBits8) == 0)) {
+            for (int k = 0; k < 8; ++k) at[k] = static_cast<unsigned char>(bytes[i + k]);
+            at += 8;
+            i += 8;
+        }
+        while (i < size && static_cast<unsigned char>(bytes[i]) < 0x80) *at++ = static_cast<unsigned char>(bytes[i++]);
+        if (i == size) break;
         const char32_t c = DecodeUtf8(utf8, i);
         if (c < 0x10000) {
-            out += static_cast<char16_t>(c);
+            *at++ = static_cast<char16_t>(c);
         } else {
-            out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+            *at++ = static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            *at++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
         }
     }
+    out.resize(static_cast<std::size_t>(at - out.data()));
     return out;
 }
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
-    std::string out;
-    out.reserve(utf16.size());
-    for (std::size_t i = 0; i < utf16.size(); ++i) {
+    const std::size_t size = utf16.size();
+    // Room for all of it as ASCII; more is made when a character needs it.
+    std::string out(size, '\0');
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        std::uint64_t block;
+        while (i + 4 <= size && (std::memcpy(&block, utf16.data() + i, 8), (block & kNonAscii16) == 0)) {
+            for (int k = 0; k < 4; ++k) out[at + k] = static_cast<char>(utf16[i + k]);
+            at += 4;
+            i += 4;
+        }
+        while (i < size && utf16[i] < 0x80) out[at++] = static_cast<char>(utf16[i++]);
+        if (i == size) break;
         char32_t c = utf16[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-            utf16[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < size && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
             c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = kReplacement;  // lone surrogate
         }
-        AppendUtf8(out, c);
+        // At most four bytes for this one and at least one for each unit
+        // after it; growing by an eighth keeps the copies few.
+        const std::size_t needed = at + 4 + (size - i - 1);
+        if (needed > out.size()) out.resize(needed + needed / 8 + 64);
+        at += AppendUtf8(&out[at], c);
     }
+    out.resize(at);
     return out;
 }
 

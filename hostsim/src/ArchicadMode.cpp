@@ -17,6 +17,7 @@ public:
     explicit PageBrowser(PalettePage& page) : page_(page) {}
     void LoadURL(const std::string& url) override { page_.LoadAddress(url); }
     void ExecuteJS(const std::string& script) override { page_.RunScript(script); }
+    void ExecuteHostJS(std::u16string_view script) override { page_.RunUtf16Script(script); }
     void RegisterObject(const std::string& name, const std::vector<std::string>& functions) override {
         page_.DefineObject(name, functions);
     }
@@ -43,13 +44,7 @@ public:
         controls.specialFolder = special;
         controls.drawingWidth = setting.view.width;
         controls.drawingHeight = setting.view.height;
-        DrawingSetting view = setting.view;
-        controls.drawing = [view](int width, int height) {
-            DrawingSetting sized = view;
-            sized.width = width;
-            sized.height = height;
-            return DrawView(sized);
-        };
+        controls.drawing = [this](int width, int height) { return pictures_.Drawing(width, height); };
         controls.fileDialogs = [this](const DG::FileDialogRequest& request) { return AnswerDialog(request); };
         host_.SetPage(&browser_);
     }
@@ -125,6 +120,7 @@ private:
     }
 
     HostSetting setting_;
+    ViewPictures pictures_{setting_.view};
     PageBrowser browser_;
     acsim::SimulatedArchicad host_;
     std::size_t reports_ = 0;

@@ -7,8 +7,8 @@
 
 namespace hostsim {
 
-HttpPageServer::HttpPageServer(const PageFiles& files)
-    : files_(files), server_(std::make_unique<httplib::Server>()) {
+HttpPageServer::HttpPageServer(const PageFiles& files, ScriptShelf* shelf)
+    : files_(files), shelf_(shelf), server_(std::make_unique<httplib::Server>()) {
     // The library's default also sets SO_REUSEPORT, which would let a second
     // simulator share the port and answer the other's page requests. Reusing
     // a port left in TIME_WAIT is all we want.
@@ -17,7 +17,12 @@ HttpPageServer::HttpPageServer(const PageFiles& files)
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     server_->Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
-        if (auto file = files_.Find(request.path)) {
+        if (shelf_ != nullptr && ScriptShelf::IsShelfPath(request.path)) {
+            if (!shelf_->Serve(request.path, response)) {
+                response.status = 404;
+                response.set_content("Not found", "text/plain");
+            }
+        } else if (auto file = files_.Find(request.path)) {
             response.set_header("Cache-Control", "no-store");
             response.set_content(file->body, file->contentType.c_str());
         } else {
@@ -40,6 +45,13 @@ bool HttpPageServer::Start(int port) {
 std::vector<std::string> HttpPageServer::TakeMissing() {
     std::lock_guard<std::mutex> lock(mutex_);
     return std::exchange(missing_, {});
+}
+
+std::optional<int> HttpPageServer::StartOnAnyPort() {
+    const int port = server_->bind_to_any_port("127.0.0.1");
+    if (port <= 0) return std::nullopt;
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    return port;
 }
 
 void HttpPageServer::Stop() {

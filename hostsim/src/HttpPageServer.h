@@ -1,15 +1,18 @@
 #pragma once
 // The development server on the loopback interface: the page folder over
-// plain HTTP at 127.0.0.1:<port>, served from its own thread (it touches no
-// plug-in or browser state, only files).
+// plain HTTP at 127.0.0.1:<port>, and the scripts on the shelf, served from
+// its own thread (it touches no plug-in or browser state, only files and
+// shelved texts).
 
 #include <memory>
 #include <mutex>
 #include <string>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "PageFiles.h"
+#include "ScriptShelf.h"
 
 namespace httplib {
 class Server;
@@ -19,11 +22,14 @@ namespace hostsim {
 
 class HttpPageServer {
 public:
-    explicit HttpPageServer(const PageFiles& files);
+    // Shelved scripts are served too when a shelf is given.
+    explicit HttpPageServer(const PageFiles& files, ScriptShelf* shelf = nullptr);
     ~HttpPageServer();
 
     // False when the port cannot be bound (taken, or not allowed).
     bool Start(int port);
+    // On a port the system picks; the port, or nothing when none can be bound.
+    std::optional<int> StartOnAnyPort();
     void Stop();
 
     // The addresses ("/missing.js?v=2") asked for since the last call that
@@ -34,6 +40,7 @@ private:
     const PageFiles& files_;
     std::mutex mutex_;
     std::vector<std::string> missing_;
+    ScriptShelf* shelf_;
     std::unique_ptr<httplib::Server> server_;
     std::thread thread_;
 };

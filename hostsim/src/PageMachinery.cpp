@@ -2,6 +2,8 @@
 
 #include "PageMachineryScript.h"
 
+#include <tavro/Utf.h>
+
 namespace hostsim {
 namespace {
 
@@ -30,6 +32,7 @@ bool PageMachinery::Observe(const nlohmann::json& event) {
             context.contains("id") && context["id"].is_number_integer()) {
             context_ = context["id"].get<long>();
             objectId_.clear();
+            fetchRefused_ = false;
         }
         return true;
     }
@@ -80,9 +83,44 @@ std::optional<std::string> PageMachinery::DefineFunction(const std::string& full
                                 nlohmann::json::array({fullName}));
 }
 
-std::optional<std::string> PageMachinery::RunScript(const std::string& script) {
-    if (script.size() <= PageView::kScriptPieceBytes || !Ready()) return page_.Evaluate(script);
-    return page_.EvaluateInPieces(script, objectId_);
+void PageMachinery::ServeLongScripts(ScriptShelf& shelf, std::string origin) {
+    shelf_ = &shelf;
+    shelfOrigin_ = std::move(origin);
+}
+
+std::optional<PageMachinery::ScriptRun> PageMachinery::RunShelved(const std::string& path) {
+    PageView::Outcome outcome;
+    try {
+        outcome = page_.CallFunctionAwaiting(objectId_, "function (origin, path) { return this.fetchShelved(origin, path); }",
+                                             nlohmann::json::array({shelfOrigin_, path}));
+    } catch (...) {
+        shelf_->Withdraw(path);
+        throw;
+    }
+    shelf_->Withdraw(path);
+    if (!outcome.exception && outcome.value == "fetched") {
+        return ScriptRun{page_.CallFunctionOn(objectId_, "function () { this.runFetched(); }", nlohmann::json::array()),
+                         true};
+    }
+    // Not fetched (the document's policy, say): every later long script of
+    // this document takes the DevTools way at once.
+    fetchRefused_ = true;
+    return std::nullopt;
+}
+
+PageMachinery::ScriptRun PageMachinery::RunScript(const std::string& script) {
+    if (Fetches(script.size())) {
+        if (std::optional<ScriptRun> run = RunShelved(shelf_->Offer(script))) return *run;
+    }
+    if (script.size() <= PageView::kScriptPieceBytes || !Ready()) return {page_.Evaluate(script)};
+    return {page_.EvaluateInPieces(script, objectId_)};
+}
+
+PageMachinery::ScriptRun PageMachinery::RunScript(std::u16string_view script) {
+    if (Fetches(script.size())) {
+        if (std::optional<ScriptRun> run = RunShelved(shelf_->Offer(script))) return *run;
+    }
+    return RunScript(tavro::Utf16ToUtf8(script));
 }
 
 bool PageMachinery::Settle(long document, long id, bool ok, const nlohmann::json& value) {

@@ -32,6 +32,10 @@ function tavroHostsimMachinery(objects, handOver) {
   const fromEntries = Object.fromEntries;
   const entries = Object.entries;
   const isArray = Array.isArray;
+  const apply = Reflect.apply;
+  const pageFetch = window.fetch;
+  const responseText = Response.prototype.text;
+  const locationOrigin = () => window.location.origin;
 
   // A browser hands a host strings as UTF-8, each lone surrogate becoming
   // U+FFFD; JSON.stringify would write it as an escape no UTF-8 holds.
@@ -47,6 +51,7 @@ function tavroHostsimMachinery(objects, handOver) {
   const pending = new Map();
   /** @type {string[]} */
   const pieces = [];
+  let fetched = '';
   let nextId = 0;
 
   /** @param {string} path */
@@ -97,6 +102,34 @@ function tavroHostsimMachinery(objects, handOver) {
     },
     appendPiece(/** @type {string} */ piece) {
       pieces.push(piece);
+    },
+    /**
+     * Fetches a long script the simulator shelved on its own origin and
+     * keeps its text for runFetched: 'fetched', or 'elsewhere' when the
+     * document is not of that origin, 'unfetched' when the fetch failed (say,
+     * the document's CSP leaves 'self' out of connect-src).
+     */
+    async fetchShelved(/** @type {string} */ origin, /** @type {string} */ path) {
+      if (locationOrigin() !== origin) return 'elsewhere';
+      try {
+        const response = await apply(pageFetch, window, [origin + path, { cache: 'no-store', credentials: 'omit' }]);
+        if (!response.ok) return 'unfetched';
+        fetched = await apply(responseText, response, []);
+      } catch (error) {
+        return 'unfetched';
+      }
+      return 'fetched';
+    },
+    /**
+     * Runs the fetched script as runPieces runs its pieces: in the page's
+     * global scope, within the simulator's own call, so that no policy of
+     * the page about evaluating strings applies to it (nor does one to a
+     * host's scripts).
+     */
+    runFetched() {
+      const script = fetched;
+      fetched = '';
+      evaluate(script);
     },
     runPieces() {
       const script = pieces.join('');

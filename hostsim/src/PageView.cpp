@@ -153,6 +153,25 @@ std::optional<std::string> PageView::CallFunctionOn(const std::string& objectId,
     return std::nullopt;
 }
 
+PageView::Outcome PageView::CallFunctionAwaiting(const std::string& objectId, const std::string& declaration,
+                                                const nlohmann::json& arguments) {
+    nlohmann::json values = nlohmann::json::array();
+    for (const auto& argument : arguments) values.push_back({{"value", argument}});
+    nlohmann::json result = Call("Runtime.callFunctionOn", {{"objectId", objectId},
+                                                             {"functionDeclaration", declaration},
+                                                             {"arguments", values},
+                                                             {"awaitPromise", true},
+                                                             {"returnByValue", true},
+                                                             {"silent", false}});
+    Outcome outcome;
+    if (result.contains("exceptionDetails")) {
+        outcome.exception = DescribeException(result["exceptionDetails"]);
+    } else if (result.contains("result") && result["result"].is_object() && result["result"].contains("value")) {
+        outcome.value = result["result"]["value"];
+    }
+    return outcome;
+}
+
 std::optional<std::string> PageView::EvaluateInPieces(const std::string& script, const std::string& objectId) {
     std::size_t start = 0;
     while (start < script.size()) {
@@ -183,6 +202,10 @@ void PageView::Fulfill(const std::string& requestId, int status, const std::stri
 
 void PageView::ContinueRequest(const std::string& requestId) {
     Call("Fetch.continueRequest", {{"requestId", requestId}});
+}
+
+void PageView::ContinueRequestAt(const std::string& requestId, const std::string& address) {
+    Call("Fetch.continueRequest", {{"requestId", requestId}, {"url", address}});
 }
 
 std::vector<unsigned char> PageView::Screenshot() {

@@ -40,6 +40,15 @@ public:
     std::optional<std::string> CallFunctionOn(const std::string& objectId, const std::string& declaration,
                                               const nlohmann::json& arguments);
 
+    // As CallFunctionOn, awaiting the promise the function returns: its
+    // value (a JSON value), or the page's exception text.
+    struct Outcome {
+        nlohmann::json value;
+        std::optional<std::string> exception;
+    };
+    Outcome CallFunctionAwaiting(const std::string& objectId, const std::string& declaration,
+                                 const nlohmann::json& arguments);
+
     // Chromium drops pipe messages beyond about 100 MB, so longer scripts
     // (a big preview image) travel in pieces of this size: each is handed to
     // the method `appendPiece` of the object, then its `runPieces` runs them
@@ -52,6 +61,8 @@ public:
     void Fulfill(const std::string& requestId, int status, const std::string& contentType,
                  const std::string& body);
     void ContinueRequest(const std::string& requestId);
+    // Sends the request on to another address instead; the page sees no change.
+    void ContinueRequestAt(const std::string& requestId, const std::string& address);
 
     // The page's viewport, as the palette gives it.
     void Resize(int width, int height);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <iostream>
 #include <map>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 #include <sys/resource.h>
 
 #include <tavro/PageBridge.h>
+#include <tavro/Utf.h>
 
 #include "DevToolsConnection.h"
 #include "FileWatch.h"
@@ -22,6 +24,7 @@
 #include "PageMachinery.h"
 #include "PageRequests.h"
 #include "PageView.h"
+#include "ScriptShelf.h"
 
 namespace hostsim {
 namespace {
@@ -90,11 +93,13 @@ public:
         address_ = address;
         if (navigated_) Navigate();
     }
-    void RunScript(const std::string& script) override {
-        transcript_.Log("script", Transcript::Digest(script));
-        OnPage("running a script", [&] {
-            if (auto error = machinery_->RunScript(script)) PageError("a script the plug-in ran threw: " + *error);
-        });
+    void RunScript(const std::string& script) override { Run(script); }
+    void RunUtf16Script(std::u16string_view script) override {
+        if (script.size() <= PageMachinery::kFetchedScriptBytes) {
+            Run(tavro::Utf16ToUtf8(script));
+        } else {
+            Run(script);
+        }
     }
     void DefineFunction(const std::string& fullName) override {
         transcript_.Log("defineFunction", {{"name", fullName}});
@@ -108,6 +113,29 @@ public:
     }
 
 private:
+    // Runs a script (UTF-8 or UTF-16) and records it; a long script's digest
+    // is taken while the page gets it.
+    template <typename Text>
+    void Run(const Text& script) {
+        std::future<nlohmann::json> digest;
+        std::size_t entry = 0;
+        if (script.size() > PageMachinery::kFetchedScriptBytes) {
+            digest = std::async(std::launch::async, [&script] { return Transcript::Digest(script); });
+            entry = transcript_.Log("script");
+        } else {
+            entry = transcript_.Log("script", Transcript::Digest(script));
+        }
+        OnPage("running a script", [&] {
+            const PageMachinery::ScriptRun run = machinery_->RunScript(script);
+            if (run.fetched) transcript_.Amend(entry, "fetched", true);
+            if (run.exception) PageError("a script the plug-in ran threw: " + *run.exception);
+        });
+        if (digest.valid()) {
+            const nlohmann::json digested = digest.get();
+            for (const auto& [key, value] : digested.items()) transcript_.Amend(entry, key, value);
+        }
+    }
+
     void StartServing();
     void Navigate();
     bool HandleEvent(const nlohmann::json& event);
@@ -161,7 +189,9 @@ private:
     std::unique_ptr<DevToolsConnection> devTools_;
     std::unique_ptr<PageView> page_;
     std::unique_ptr<PageMachinery> machinery_;
+    ScriptShelf shelf_;  // before the server that serves it
     std::unique_ptr<HttpPageServer> server_;
+    std::string forwardTo_;  // where intercepted requests go on to, if anywhere
     std::unique_ptr<HostMode> host_;
     std::string address_;
     std::string frameId_;
@@ -181,7 +211,7 @@ void Session::StartServing() {
         how = "none (a development server already runs on port 8080)";
     } else {
         if (options_.serving == Serving::kAuto) {
-            server_ = std::make_unique<HttpPageServer>(files_);
+            server_ = std::make_unique<HttpPageServer>(files_, &shelf_);
             if (server_->Start(kDevelopmentPort)) {
                 how = "an HTTP server on 127.0.0.1:8080";
             } else {
@@ -189,12 +219,23 @@ void Session::StartServing() {
             }
         }
         if (!server_) {
+            // Requests are handed on to a server of the simulator's on a
+            // port of its own: the page keeps seeing localhost:8080, and its
+            // documents count as loaded from the loopback interface, so that
+            // the browser lets them fetch from there.
+            server_ = std::make_unique<HttpPageServer>(files_, &shelf_);
+            if (std::optional<int> port = server_->StartOnAnyPort()) {
+                forwardTo_ = "http://127.0.0.1:" + std::to_string(*port);
+            } else {
+                server_.reset();
+            }
             devTools_->SetImmediateHandler([this](const nlohmann::json& event) { return ServeRequest(event); });
             page_->InterceptRequests(kDevelopmentAddress + std::string("/*"));
             intercepting_ = true;
             how = options_.serving == Serving::kAuto ? "request interception (port 8080 is taken)"
                                                      : "request interception";
         }
+        if (server_) machinery_->ServeLongScripts(shelf_, kDevelopmentAddress);
     }
     transcript_.Set("pageFolder", files_.Folder().string());
     transcript_.Set("serving", how);
@@ -228,7 +269,9 @@ bool Session::ServeRequest(const nlohmann::json& event) {
     const std::string requestId = TextAt(params, "requestId");
     if (requestId.empty() || !params.contains("request")) return true;
     const std::string url = TextAt(params["request"], "url");
-    if (auto file = files_.Find(PageFiles::PathOf(url))) {
+    if (!forwardTo_.empty() && url.rfind(kDevelopmentAddress, 0) == 0) {
+        page_->ContinueRequestAt(requestId, forwardTo_ + url.substr(std::strlen(kDevelopmentAddress)));
+    } else if (auto file = files_.Find(PageFiles::PathOf(url))) {
         page_->Fulfill(requestId, 200, file->contentType, file->body);
     } else {
         page_->Fulfill(requestId, 404, "text/plain", "Not found");

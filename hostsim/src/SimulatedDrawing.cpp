@@ -23,6 +23,20 @@ std::optional<std::vector<std::uint8_t>> MakeViewPng(const DrawingSetting& setti
     return simhost::TiffToPng(*tiff);
 }
 
+const std::optional<std::vector<std::uint8_t>>& ViewPictures::Png() {
+    if (!png_) png_ = MakeViewPng(setting_);
+    return *png_;
+}
+
+std::vector<std::uint8_t> ViewPictures::Drawing(int width, int height) {
+    DrawingSetting sized = setting_;
+    sized.width = width;
+    sized.height = height;
+    if (width != setting_.width || height != setting_.height) return DrawView(sized);
+    if (!drawing_) drawing_ = DrawView(sized);
+    return *drawing_;
+}
+
 std::optional<DrawingSetting> ParseViewSize(const std::string& text) {
     DrawingSetting setting;
     char rest = 0;

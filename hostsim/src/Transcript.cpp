@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include "OutputFiles.h"
+#include "Utf16Pieces.h"
 
 #include <tavro/Utf.h>
 
@@ -10,23 +11,51 @@ namespace hostsim {
 
 Transcript::Transcript() { data_ = {{"log", nlohmann::json::array()}}; }
 
-void Transcript::Log(const std::string& kind, nlohmann::json details) {
+std::size_t Transcript::Log(const std::string& kind, nlohmann::json details) {
     details["kind"] = kind;
     details["ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
     data_["log"].push_back(std::move(details));
+    return data_["log"].size() - 1;
 }
+
+namespace {
+
+std::string Hex(const unsigned char* bytes, unsigned size) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned i = 0; i < size; ++i) {
+        hex += kHex[bytes[i] >> 4];
+        hex += kHex[bytes[i] & 15];
+    }
+    return hex;
+}
+
+}  // namespace
 
 nlohmann::json Transcript::Digest(const std::string& text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned size = 0;
     EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr);
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned i = 0; i < size; ++i) {
-        hex += kHex[digest[i] >> 4];
-        hex += kHex[digest[i] & 15];
+    return {{"length", text.size()}, {"prefix", Prefix(text)}, {"sha256", Hex(digest, size)}};
+}
+
+nlohmann::json Transcript::Digest(std::u16string_view text) {
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
+    Utf16Pieces pieces(text);
+    std::size_t length = 0;
+    std::string prefix;
+    while (!pieces.Done()) {
+        const std::string piece = pieces.Next();
+        if (length == 0) prefix = Prefix(piece);
+        length += piece.size();
+        EVP_DigestUpdate(context, piece.data(), piece.size());
     }
-    return {{"length", text.size()}, {"prefix", Prefix(text)}, {"sha256", hex}};
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned size = 0;
+    EVP_DigestFinal_ex(context, digest, &size);
+    EVP_MD_CTX_free(context);
+    return {{"length", length}, {"prefix", prefix}, {"sha256", Hex(digest, size)}};
 }
 
 std::string Transcript::Prefix(const std::string& text) {

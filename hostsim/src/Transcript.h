@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -22,7 +23,12 @@ public:
     void Set(const std::string& key, nlohmann::json value) { data_[key] = std::move(value); }
     // One log entry of the given kind, stamped with the milliseconds since
     // the session began ("ms"); more members come in `details`.
-    void Log(const std::string& kind, nlohmann::json details = nlohmann::json::object());
+    // Answers the entry's place, for Amend.
+    std::size_t Log(const std::string& kind, nlohmann::json details = nlohmann::json::object());
+    // One more member for an entry logged before (what became of it).
+    void Amend(std::size_t entry, const std::string& key, nlohmann::json value) {
+        data_["log"][entry][key] = std::move(value);
+    }
 
     const nlohmann::json& Data() const { return data_; }
     // Why the file could not be written; nothing when it was.
@@ -34,6 +40,8 @@ public:
     // A script or other long text as a record keeps it: its length, prefix
     // and SHA-256, never the whole text.
     static nlohmann::json Digest(const std::string& text);
+    // The same record of a UTF-16 text's UTF-8 form, without making it whole.
+    static nlohmann::json Digest(std::u16string_view text);
     // The first kPrefixLength bytes, not cutting a character.
     static std::string Prefix(const std::string& text);
     static constexpr std::size_t kPrefixLength = 120;

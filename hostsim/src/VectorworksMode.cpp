@@ -19,6 +19,7 @@ public:
     explicit PageWebView(PalettePage& page) : page_(page) {}
     void LoadAddress(const std::string& address) override { page_.LoadAddress(address); }
     void RunScript(const std::string& script) override { page_.RunScript(script); }
+    void RunHostScript(const std::u16string& script) override { page_.RunUtf16Script(script); }
     void RegisterFunction(const std::string& fullName) override { page_.DefineFunction(fullName); }
 
 private:
@@ -84,6 +85,9 @@ public:
           host_(setting.pluginPath, simhost::SimulatedDrive(setting.root), BaseFolder(setting.root)),
           answerer_(*setting.dialogs, *setting.transcript, host_.Drive()) {
         host_.SetWebView(&webView_);
+        // The transcript keeps each script's digest; the texts of a long
+        // session's previews would pile up in the host's records.
+        host_.RecordScriptTexts(false);
         host_.SetDialogAnswerer(&answerer_);
         host_.SetViewExporter([this](const std::filesystem::path& target) { return ExportView(target); });
     }
@@ -127,7 +131,7 @@ private:
     }
 
     Sint32 ExportView(const std::filesystem::path& target) {
-        std::optional<std::vector<std::uint8_t>> png = MakeViewPng(setting_.view);
+        const std::optional<std::vector<std::uint8_t>>& png = pictures_.Png();
         if (!png) return 1;
         std::ofstream file(target, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
@@ -135,6 +139,7 @@ private:
     }
 
     HostSetting setting_;
+    ViewPictures pictures_{setting_.view};
     PageWebView webView_;
     vwsim::SimulatedVectorworks host_;
     PolicyAnswerer answerer_;

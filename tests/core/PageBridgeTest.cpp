@@ -96,6 +96,42 @@ TEST(ImageEvent, VectorworksFormIsTheCompactJsonOfTheEvent) {
     EXPECT_EQ(MakeVectorworksImageEventScript(image), MakeEventScript(SerializeCompact(event)));
 }
 
+// The UTF-16 form of the Vectorworks text is the same text, unit for byte.
+TEST(ImageEvent, VectorworksFormAsUtf16IsTheSameText) {
+    std::vector<unsigned char> image;
+    for (int i = 0; i < 256 * 3; ++i) image.push_back(static_cast<unsigned char>(i * 11));
+    const std::vector<std::vector<unsigned char>> images = {{}, {0}, {255}, image};
+    for (const auto& bytes : images) {
+        const std::string utf8 = MakeVectorworksImageEventScript(bytes);
+        EXPECT_EQ(MakeVectorworksImageEventScriptUtf16(bytes), std::u16string(utf8.begin(), utf8.end()));
+    }
+}
+
+// Every byte value, alone (nothing before or after its number) and all in a
+// row, in both forms: each number is its decimal text, the separators sit
+// only between numbers.
+TEST(ImageEvent, EveryByteValueInBothForms) {
+    std::vector<unsigned char> all;
+    std::string vectorworksNumbers, archicadNumbers;
+    for (int value = 0; value < 256; ++value) {
+        const std::string text = std::to_string(value);
+        EXPECT_EQ(MakeVectorworksImageEventScript({static_cast<unsigned char>(value)}),
+                  R"(window.dispatchWebViewEvent({"action":"BaseImageChanged","payload":{"image":[)" + text + "]}});");
+        EXPECT_EQ(MakeArchicadImageEventScript({static_cast<unsigned char>(value)}),
+                  "window.dispatchWebViewEvent({'action': 'BaseImageChanged', 'payload': {'image': [" + text +
+                      "] } });");
+        all.push_back(static_cast<unsigned char>(255 - value));
+        vectorworksNumbers += (value == 0 ? "" : ",") + std::to_string(255 - value);
+        archicadNumbers += (value == 0 ? "" : ", ") + std::to_string(255 - value);
+    }
+    EXPECT_EQ(MakeVectorworksImageEventScript(all),
+              R"(window.dispatchWebViewEvent({"action":"BaseImageChanged","payload":{"image":[)" + vectorworksNumbers +
+                  "]}});");
+    EXPECT_EQ(MakeArchicadImageEventScript(all),
+              "window.dispatchWebViewEvent({'action': 'BaseImageChanged', 'payload': {'image': [" + archicadNumbers +
+                  "] } });");
+}
+
 TEST(DomainErrorEvent, IsJsonEscapedErrorText) {
     EXPECT_EQ(MakeDomainErrorEventScript("open url external browser error: \"x\"\\y\n, location: 5"),
               R"(window.dispatchWebViewEvent({"action":"DomainError","payload":"open url external browser error: \"x\"\\y\n, location: 5"});)");

@@ -1,6 +1,7 @@
 // The simulator's own pure parts, without a browser: what the page folder
 // answers, how dialogs are answered from a dialogs file, what the session
-// wrote and what an interactive page reloads for.
+// wrote, what an interactive page reloads for and how shelved scripts are
+// served.
 
 #include <fstream>
 
@@ -11,6 +12,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "Base64Text.h"
 #include "BridgeCalls.h"
@@ -21,6 +23,8 @@
 #include "PageFolderWatch.h"
 #include "PageRequests.h"
 #include "Transcript.h"
+#include "ScriptShelf.h"
+#include "Utf16Pieces.h"
 #include "../core/TempFolder.h"
 
 namespace hostsim {
@@ -422,6 +426,69 @@ TEST(PageRequests, FailuresOfThePagesOwnRequests) {
     unserved.Observe("Network.requestWillBeSent", {{"requestId", "1"}, {"request", {{"url", "http://localhost:8080/a.js"}}}});
     EXPECT_EQ(unserved.Observe("Network.responseReceived", {{"requestId", "1"}, {"response", {{"status", 404}}}}),
               (std::vector<FailedRequest>{{"http://localhost:8080/a.js", "HTTP 404"}}));
+}
+
+}  // namespace
+}  // namespace hostsim
+
+namespace hostsim {
+namespace {
+
+// A shelved script is served from the plug-in's own text, once, beside the
+// page files, and not at all once withdrawn.
+TEST(ScriptShelf, ServesEachScriptOnceWhileShelved) {
+    tavro::testing::TempFolder temp;
+    std::ofstream(temp.path() / "index.html") << "<p>home</p>";
+    PageFiles files(temp.path());
+    ScriptShelf shelf;
+    HttpPageServer server(files, &shelf);
+    const std::optional<int> port = server.StartOnAnyPort();
+    ASSERT_TRUE(port);
+    httplib::Client client("127.0.0.1", *port);
+
+    // Larger than one chunk of the transfer, and not all of it ASCII.
+    std::string script(9u << 20, 'x');
+    script.replace(script.size() / 2, 4, "\xC3\xBC\xC3\xBC");
+    const std::string path = shelf.Offer(script);
+    const std::string other = shelf.Offer("later();");
+    // A host string's text arrives as UTF-8, a surrogate pair whole across
+    // the pieces it is converted in.
+    std::u16string script16(3u << 20, u'y');
+    script16[Utf16Pieces::kUnits - 1] = 0xD83D;
+    script16[Utf16Pieces::kUnits] = 0xDE00;
+    script16.back() = 0xD800;  // a lone surrogate at the very end
+    const std::string path16 = shelf.Offer(script16);
+    EXPECT_TRUE(ScriptShelf::IsShelfPath(path));
+    EXPECT_NE(path, other);
+
+    auto first = client.Get(path.c_str());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->status, 200);
+    EXPECT_TRUE(first->body == script);
+    EXPECT_EQ(first->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+    EXPECT_EQ(first->get_header_value("Cache-Control"), "no-store");
+    auto first16 = client.Get(path16.c_str());
+    ASSERT_TRUE(first16);
+    EXPECT_EQ(first16->status, 200);
+    EXPECT_TRUE(first16->body == tavro::Utf16ToUtf8(script16));
+    EXPECT_EQ(first16->body.substr(Utf16Pieces::kUnits - 1, 4), "\xF0\x9F\x98\x80");
+    shelf.Withdraw(path16);
+    auto again = client.Get(path.c_str());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 404);
+
+    shelf.Withdraw(other);
+    auto withdrawn = client.Get(other.c_str());
+    ASSERT_TRUE(withdrawn);
+    EXPECT_EQ(withdrawn->status, 404);
+    auto unknown = client.Get((std::string(ScriptShelf::kPathPrefix) + "0123").c_str());
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 404);
+    auto page = client.Get("/");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->body, "<p>home</p>");
+    shelf.Withdraw(path);
+    server.Stop();
 }
 
 }  // namespace

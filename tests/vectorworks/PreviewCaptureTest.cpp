@@ -54,6 +54,32 @@ TEST_F(PreviewCaptureTest, ByteValues) {
     EXPECT_THAT(Scripts(), ElementsAre(R"(window.dispatchWebViewEvent({"action":"BaseImageChanged","payload":{"image":[0,255,10]}});)"));
 }
 
+// A host told not to keep script texts still hands every script to its web
+// view, in order with the registrations; only its records go without them.
+TEST_F(PreviewCaptureTest, ScriptsWithoutTheirTextsInTheRecords) {
+    struct CountingView : vwsim::WebView {
+        void LoadAddress(const std::string&) override {}
+        void RunScript(const std::string& script) override { order.push_back(script); }
+        void RegisterFunction(const std::string& fullName) override { order.push_back("function " + fullName); }
+        std::vector<std::string> order;
+    } view;
+    auto& host = Host();
+    host.SetWebView(&view);
+    host.RecordScriptTexts(false);
+    host.RunMenuCommand();
+    host.PageLoaded();
+    ExportWrites({7, 8});
+    Call("getPreviewImage");
+    host.SetWebView(nullptr);
+    ASSERT_FALSE(view.order.empty());
+    EXPECT_EQ(view.order.back(), ImageEventScript({7, 8}));
+    EXPECT_EQ(view.order.front(), "\n\t\t\ttavroIntegrator = {};\n\t");
+    EXPECT_EQ(view.order[1], "function tavroIntegrator.getPreviewImage");
+    EXPECT_THAT(host.GetRecords().scripts, IsEmpty());
+    EXPECT_THAT(host.GetRecords().registeredFunctions, SizeIs(8));
+    for (const auto& entry : host.GetRecords().page) EXPECT_EQ(entry.kind, vwsim::PageEntry::Kind::kRegistration);
+}
+
 TEST_F(PreviewCaptureTest, GateSaysNoMeansNothingAtAll) {
     auto& host = OpenPage();
     host.SetCaptureAllowed(false);

@@ -62,8 +62,15 @@ void CPaletteJSProvider::OnFunctionCall(const TXString& name, const Arguments& a
     }
 }
 
-void CPaletteJSProvider::RunScript(const std::string& utf8Script) const {
-    if (fScriptRunner != nullptr) fScriptRunner->RunScript(TXString(utf8Script));
+void CPaletteJSProvider::RunScript(std::string utf8Script) const {
+    if (fScriptRunner == nullptr) return;
+    const TXString script(utf8Script);
+    std::string().swap(utf8Script);
+    fScriptRunner->RunScript(script);
+}
+
+void CPaletteJSProvider::RunHostScript(const TXString& script) const {
+    if (fScriptRunner != nullptr) fScriptRunner->RunScript(script);
 }
 
 void CPaletteJSProvider::ReportHandlerError(std::string context, const std::exception& error) const {

@@ -42,10 +42,14 @@ void GetPreviewImage(const CPaletteJSProvider& provider) {
         if (HostSDK().ExportViewImage(file.Get(), PreviewExportOptions()) != 0)
             throw TavroException(kExportFailed, kExportFailedLine);
 
-        const auto image = tavro::ReadWholeFile(FileFullPath(*file));
+        auto image = tavro::ReadWholeFile(FileFullPath(*file));
         // An empty file is what a full disk leaves; no image is ever empty.
         if (!image || image->empty()) throw TavroException(kReadImageFailed, kReadImageFailedLine);
-        provider.RunScript(tavro::MakeVectorworksImageEventScript(*image));
+        // Written as the host string at once: no UTF-8 copy of a text of a
+        // hundred megabytes beside it.
+        const TXString script(tavro::MakeVectorworksImageEventScriptUtf16(*image));
+        image.reset();  // the page gets the text; the bytes are no longer needed
+        provider.RunHostScript(script);
     });
 }
 

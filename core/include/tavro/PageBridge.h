@@ -74,6 +74,9 @@ std::string SerializeCompact(const nlohmann::json& value);
 
 // Vectorworks form: {"action":"BaseImageChanged","payload":{"image":[1,2,3]}}
 std::string MakeVectorworksImageEventScript(const std::vector<unsigned char>& image);
+// The same text as UTF-16 (it is all ASCII), for a host string made without
+// a UTF-8 copy of a preview's hundred megabytes beside it.
+std::u16string MakeVectorworksImageEventScriptUtf16(const std::vector<unsigned char>& image);
 // Archicad form: {'action': 'BaseImageChanged', 'payload': {'image': [1, 2, 3] } }
 std::string MakeArchicadImageEventScript(const std::vector<unsigned char>& image);
 

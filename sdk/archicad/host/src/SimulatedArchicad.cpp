@@ -117,9 +117,12 @@ std::vector<std::string> RecordingBrowserPage::Texts(BrowserEvent::Kind kind) co
 
 // --- Host side --------------------------------------------------------------------------
 
+void BrowserPage::ExecuteHostJS(std::u16string_view script) { ExecuteJS(tavro::Utf16ToUtf8(script)); }
+
 struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, Shell::HostSeam {
     explicit Impl(SimulatedArchicad& host) : host(host) {}
     SimulatedArchicad& host;
+    PictureEncoder pictures;
 
     static SimulatedArchicad& From(API_HostContext context) {
         return context ? *static_cast<SimulatedArchicad*>(context) : *current;
@@ -215,7 +218,8 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
         }
         const int width = host.controls_.drawingWidth, height = host.controls_.drawingHeight;
         const auto rgba = host.controls_.drawing ? host.controls_.drawing(width, height) : DrawDefaultPicture(width, height);
-        return WriteTiff(host.drive_.ToNative(record.path), rgba, width, height) ? NoError : APIERR_GENERAL;
+        const auto tiff = pictures.Tiff(rgba, width, height);
+        return tiff && WriteFileBytes(host.drive_.ToNative(record.path), *tiff) ? NoError : APIERR_GENERAL;
     }
 
     GSErrCode ConvertPicture(void* param) {
@@ -236,8 +240,8 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
         if (mime->sourceHandle == nullptr || std::strcmp(mime->sourceMimeType, "image/tiff") != 0 ||
             std::strcmp(mime->targetMimeType, "image/png") != 0)
             return APIERR_GENERAL;
-        const std::vector<std::uint8_t> tiff(*mime->sourceHandle, *mime->sourceHandle + size);
-        const auto png = ConvertTiffToPng(tiff);
+        const auto png =
+            pictures.PngOfTiff(reinterpret_cast<const std::uint8_t*>(*mime->sourceHandle), static_cast<std::size_t>(size));
         if (!png) return APIERR_GENERAL;
         GSHandle handle = BMAllocateHandle(static_cast<GSSize>(png->size()), 0, 0);
         if (handle == nullptr) return ErrMemoryFull;
@@ -274,9 +278,9 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
 
     // --- DG::HostSeam -------------------------------------------------------------------
     void BrowserLoadURL(const DG::Browser&, const std::string& url) override { host.page_->LoadURL(url); }
-    void BrowserExecuteJS(const DG::Browser&, const std::string& script) override {
+    void BrowserExecuteJS(const DG::Browser&, std::u16string_view script) override {
         PlantLeak();
-        host.page_->ExecuteJS(script);
+        host.page_->ExecuteHostJS(script);
     }
     void PlantLeak() {
         switch (host.controls_.plantedLeak) {

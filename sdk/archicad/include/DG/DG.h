@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "GSRoot/GSRoot.h"
@@ -241,7 +242,9 @@ class DG_DLL HostSeam {
 public:
     virtual ~HostSeam();
     virtual void BrowserLoadURL(const Browser& browser, const std::string& url) = 0;
-    virtual void BrowserExecuteJS(const Browser& browser, const std::string& script) = 0;
+    // The script as the host string holds it (UTF-16): a long one need not
+    // be copied on its way to the page.
+    virtual void BrowserExecuteJS(const Browser& browser, std::u16string_view script) = 0;
     virtual void BrowserRegisterObject(const Browser& browser, const JS::Object& object) = 0;
     virtual FileDialogAnswer InvokeFileDialog(const FileDialogRequest& request) = 0;
     virtual void ItemResized(const Item& item, Int32 horizontalChange, Int32 verticalChange);

@@ -137,7 +137,7 @@ void Browser::LoadURL(const GS::UniString& url) {
 }
 
 void Browser::ExecuteJS(const GS::UniString& script) {
-    if (seam) seam->BrowserExecuteJS(*this, Utf8(script));
+    if (seam) seam->BrowserExecuteJS(*this, std::u16string_view(script.ToUStr(), script.GetLength()));
 }
 
 void Browser::RegisterAsynchJSObject(const GS::Ref<JS::Object>& object) {

@@ -86,7 +86,7 @@ struct SimulatedVectorworks::Impl : IVWHostCallback, IVWServiceTable {
     DialogAnswer AnswerFileDialog(const FileDialogRecord& record);
     DialogAnswer AnswerFolderDialog(const FolderDialogRecord& record);
     IVWUnknown* NewFolder(std::filesystem::path path);  // one reference for the caller
-    void RunScript(const std::string& script);
+    void RunScript(const TXString& script);
     void RegisterFunction(const std::string& fullName);
     bool CaptureAllowed() const;
     Sint32 ExportView(const FileIdentifier& target, const ViewExportOptions& options);
@@ -111,7 +111,7 @@ public:
 
     // IWebJSDefinitionContext
     IWebJSScriptRunner* GetScriptRunner() override { return this; }
-    void RunScript(const TXString& script) override { host_.RunScript(script.GetStdString()); }
+    void RunScript(const TXString& script) override { host_.RunScript(script); }
     void RegisterFunction(const TXString& fullName) override { host_.RegisterFunction(fullName.GetStdString()); }
 
 private:

@@ -129,10 +129,13 @@ IVWUnknown* SimulatedVectorworks::Impl::NewFolder(std::filesystem::path path) {
     return folder;
 }
 
-void SimulatedVectorworks::Impl::RunScript(const std::string& script) {
-    host.records_.scripts.push_back(script);
-    host.records_.page.push_back(PageEntry::Script(script));
-    if (host.webView_ != nullptr) host.webView_->RunScript(script);
+void SimulatedVectorworks::Impl::RunScript(const TXString& script) {
+    if (host.recordScriptTexts_) {
+        const std::string text = script.GetStdString();
+        host.records_.scripts.push_back(text);
+        host.records_.page.push_back(PageEntry::Script(text));
+    }
+    if (host.webView_ != nullptr) host.webView_->RunHostScript(script.GetUTF16());
 }
 
 void SimulatedVectorworks::Impl::RegisterFunction(const std::string& fullName) {

@@ -75,6 +75,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -94,6 +95,10 @@ public:
     virtual ~BrowserPage() = default;
     virtual void LoadURL(const std::string& url) = 0;
     virtual void ExecuteJS(const std::string& script) = 0;
+    // The same script in the host string's own form (UTF-16), for a page
+    // that takes it so and spares a copy of a long text; by default it is
+    // converted and handed to ExecuteJS.
+    virtual void ExecuteHostJS(std::u16string_view script);
     virtual void RegisterObject(const std::string& name, const std::vector<std::string>& functions) = 0;
 };
 

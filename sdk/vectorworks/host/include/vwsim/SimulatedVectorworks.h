@@ -57,6 +57,7 @@
 
 #include "simhost/DriveFiles.h"
 #include "simhost/SimulatedDrive.h"
+#include "tavro/Utf.h"
 #include "vwsdk/Extensions.h"
 #include "vwsdk/Host.h"
 #include "vwsdk/PluginEntry.h"
@@ -73,6 +74,10 @@ public:
     // Every script the plug-in runs, from the definition context and from the
     // script runner, in order.
     virtual void RunScript(const std::string& script) = 0;
+    // The same script in the host string's own form (UTF-16), for a web view
+    // that takes it so and spares a copy of a long text; by default it is
+    // converted and handed to RunScript.
+    virtual void RunHostScript(const std::u16string& script) { RunScript(tavro::Utf16ToUtf8(script)); }
     virtual void RegisterFunction(const std::string& fullName) = 0;
 };
 
@@ -257,6 +262,11 @@ public:
     void WithholdServiceTable(bool withhold = true) { withholdServiceTable_ = withhold; }
 
     // --- Records
+    // Records::scripts and the scripts among Records::page keep every text
+    // (the default), or none: a long session would pile up its previews'
+    // texts, and a recorder of its own (the simulator's transcript) keeps
+    // what it needs of them.
+    void RecordScriptTexts(bool keep) { recordScriptTexts_ = keep; }
     const Records& GetRecords() const { return records_; }
     void ClearRecords();
     // Folder/file identifiers and dialogs still referenced by anyone.
@@ -292,6 +302,7 @@ private:
     bool withholdMainInterface_ = false;
     bool withholdServiceTable_ = false;
     Records records_;
+    bool recordScriptTexts_ = true;
 
     IVWUnknown* menuObject_ = nullptr;
     IVWUnknown* paletteObject_ = nullptr;

@@ -1,0 +1,101 @@
+#include "ScriptShelf.h"
+
+#include <algorithm>
+#include <random>
+
+#include <httplib.h>
+
+#include "Utf16Pieces.h"
+
+namespace hostsim {
+namespace {
+
+constexpr std::size_t kChunkBytes = 4u << 20;
+constexpr const char* kContentType = "text/javascript; charset=utf-8";
+
+// A name the page cannot guess: only the machinery is told it.
+std::string NewToken() {
+    static std::random_device device;
+    static const char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (int i = 0; i < 4; ++i) {
+        const unsigned value = device();
+        for (int shift = 28; shift >= 0; shift -= 4) token += kHex[(value >> shift) & 15];
+    }
+    return token;
+}
+
+}  // namespace
+
+std::string ScriptShelf::Offer(const std::string& script) {
+    auto entry = std::make_shared<Entry>();
+    entry->text = &script;
+    return Shelve(std::move(entry));
+}
+
+std::string ScriptShelf::Offer(std::u16string_view script) {
+    auto entry = std::make_shared<Entry>();
+    entry->text16 = script;
+    return Shelve(std::move(entry));
+}
+
+std::string ScriptShelf::Shelve(std::shared_ptr<Entry> entry) {
+    std::string path = kPathPrefix + NewToken();
+    std::lock_guard<std::mutex> lock(mutex_);
+    shelved_[path] = std::move(entry);
+    return path;
+}
+
+void ScriptShelf::Withdraw(const std::string& path) {
+    std::shared_ptr<Entry> entry;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = shelved_.find(path);
+        if (found == shelved_.end()) return;
+        entry = found->second;
+        shelved_.erase(found);
+    }
+    std::lock_guard<std::mutex> lock(entry->mutex);  // waits for a chunk being written
+    entry->text = nullptr;
+    entry->text16.reset();
+}
+
+bool ScriptShelf::IsShelfPath(const std::string& path) { return path.rfind(kPathPrefix, 0) == 0; }
+
+bool ScriptShelf::Serve(const std::string& path, httplib::Response& response) {
+    std::shared_ptr<Entry> entry;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto found = shelved_.find(path);
+        if (found == shelved_.end() || found->second->served) return false;
+        entry = found->second;
+        entry->served = true;  // good for one fetch
+    }
+    std::lock_guard<std::mutex> lock(entry->mutex);
+    response.set_header("Cache-Control", "no-store");
+    if (entry->text != nullptr) {
+        response.set_content_provider(
+            entry->text->size(), kContentType, [entry](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                std::lock_guard<std::mutex> lock(entry->mutex);
+                if (entry->text == nullptr) return false;
+                return sink.write(entry->text->data() + offset, std::min(length, kChunkBytes));
+            });
+    } else if (entry->text16) {
+        // A known length: the library compresses only what it sends in
+        // chunks, and the text goes as it is.
+        auto pieces = std::make_shared<Utf16Pieces>(*entry->text16);
+        response.set_content_provider(
+            Utf16Pieces::Utf8Size(*entry->text16), kContentType,
+            [entry, pieces](std::size_t, std::size_t, httplib::DataSink& sink) {
+                std::lock_guard<std::mutex> lock(entry->mutex);
+                if (!entry->text16 || pieces->Done()) return false;
+                const std::string piece = pieces->Next();
+                return sink.write(piece.data(), piece.size());
+            });
+    } else {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace hostsim

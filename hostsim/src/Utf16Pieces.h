@@ -1,0 +1,56 @@
+#pragma once
+// A long UTF-16 text (a host string holding a script) as UTF-8, one piece at
+// a time: pieces never split a surrogate pair, so each converts on its own
+// to exactly the bytes the whole text would.
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include <tavro/Utf.h>
+
+namespace hostsim {
+
+class Utf16Pieces {
+public:
+    static constexpr std::size_t kUnits = 1u << 20;
+
+    explicit Utf16Pieces(std::u16string_view text) : text_(text) {}
+
+    // The length of the whole text's UTF-8, without converting it.
+    static std::size_t Utf8Size(std::u16string_view text) {
+        std::size_t size = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char16_t c = text[i];
+            if (c < 0x80) {
+                size += 1;
+            } else if (c < 0x800) {
+                size += 2;
+            } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                       text[i + 1] <= 0xDFFF) {
+                size += 4;
+                ++i;
+            } else {
+                size += 3;  // lone surrogates become U+FFFD
+            }
+        }
+        return size;
+    }
+
+    bool Done() const { return at_ == text_.size(); }
+    // The next piece as UTF-8; empty once done.
+    std::string Next() {
+        std::size_t end = std::min(text_.size(), at_ + kUnits);
+        if (end < text_.size() && end > at_ + 1 && text_[end - 1] >= 0xD800 && text_[end - 1] <= 0xDBFF) --end;
+        std::string piece = tavro::Utf16ToUtf8(text_.substr(at_, end - at_));
+        at_ = end;
+        return piece;
+    }
+
+private:
+    std::u16string_view text_;
+    std::size_t at_ = 0;
+};
+
+}  // namespace hostsim
