@@ -140,29 +140,26 @@ std::optional<std::string> PageView::Evaluate(const std::string& script) {
     return std::nullopt;
 }
 
-std::optional<std::string> PageView::CallFunctionOn(const std::string& objectId, const std::string& declaration,
-                                                    const nlohmann::json& arguments) {
+nlohmann::json PageView::CallFunction(const std::string& objectId, const std::string& declaration,
+                                      const nlohmann::json& arguments, bool awaiting) {
     nlohmann::json values = nlohmann::json::array();
     for (const auto& argument : arguments) values.push_back({{"value", argument}});
-    nlohmann::json result = Call("Runtime.callFunctionOn", {{"objectId", objectId},
-                                                             {"functionDeclaration", declaration},
-                                                             {"arguments", values},
-                                                             {"returnByValue", false},
-                                                             {"silent", false}});
+    nlohmann::json params = {{"objectId", objectId}, {"functionDeclaration", declaration}, {"arguments", values},
+                             {"returnByValue", awaiting}, {"silent", false}};
+    if (awaiting) params["awaitPromise"] = true;
+    return Call("Runtime.callFunctionOn", params);
+}
+
+std::optional<std::string> PageView::CallFunctionOn(const std::string& objectId, const std::string& declaration,
+                                                    const nlohmann::json& arguments) {
+    nlohmann::json result = CallFunction(objectId, declaration, arguments, false);
     if (result.contains("exceptionDetails")) return DescribeException(result["exceptionDetails"]);
     return std::nullopt;
 }
 
 PageView::Outcome PageView::CallFunctionAwaiting(const std::string& objectId, const std::string& declaration,
                                                 const nlohmann::json& arguments) {
-    nlohmann::json values = nlohmann::json::array();
-    for (const auto& argument : arguments) values.push_back({{"value", argument}});
-    nlohmann::json result = Call("Runtime.callFunctionOn", {{"objectId", objectId},
-                                                             {"functionDeclaration", declaration},
-                                                             {"arguments", values},
-                                                             {"awaitPromise", true},
-                                                             {"returnByValue", true},
-                                                             {"silent", false}});
+    nlohmann::json result = CallFunction(objectId, declaration, arguments, true);
     Outcome outcome;
     if (result.contains("exceptionDetails")) {
         outcome.exception = DescribeException(result["exceptionDetails"]);

@@ -76,6 +76,10 @@ public:
     nlohmann::json Call(const std::string& method, const nlohmann::json& params = nlohmann::json::object());
 
 private:
+    // Runtime.callFunctionOn with plain values; `awaiting` waits for the
+    // returned promise and asks for its value.
+    nlohmann::json CallFunction(const std::string& objectId, const std::string& declaration,
+                                const nlohmann::json& arguments, bool awaiting);
     DevToolsConnection& devTools_;
     std::string targetId_;
     std::string sessionId_;
