@@ -11,7 +11,6 @@
 #include <sys/resource.h>
 
 #include <tavro/PageBridge.h>
-#include <tavro/Utf.h>
 
 #include "DevToolsConnection.h"
 #include "FileWatch.h"
@@ -94,13 +93,7 @@ public:
         if (navigated_) Navigate();
     }
     void RunScript(const std::string& script) override { Run(script); }
-    void RunUtf16Script(std::u16string_view script) override {
-        if (script.size() <= PageMachinery::kFetchedScriptBytes) {
-            Run(tavro::Utf16ToUtf8(script));
-        } else {
-            Run(script);
-        }
-    }
+    void RunUtf16Script(std::u16string_view script) override { Run(script); }
     void DefineFunction(const std::string& fullName) override {
         transcript_.Log("defineFunction", {{"name", fullName}});
         OnPage("defining " + fullName, [&] {

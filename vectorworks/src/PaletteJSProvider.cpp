@@ -62,12 +62,7 @@ void CPaletteJSProvider::OnFunctionCall(const TXString& name, const Arguments& a
     }
 }
 
-void CPaletteJSProvider::RunScript(std::string utf8Script) const {
-    if (fScriptRunner == nullptr) return;
-    const TXString script(utf8Script);
-    std::string().swap(utf8Script);
-    fScriptRunner->RunScript(script);
-}
+void CPaletteJSProvider::RunScript(const std::string& utf8Script) const { RunHostScript(TXString(utf8Script)); }
 
 void CPaletteJSProvider::RunHostScript(const TXString& script) const {
     if (fScriptRunner != nullptr) fScriptRunner->RunScript(script);

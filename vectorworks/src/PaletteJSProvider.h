@@ -26,11 +26,10 @@ public:
 
     // Runs the script in the page. A call that arrives before the host told
     // the provider its script runner still does its work; its scripts have
-    // nowhere to go and are dropped. The text is taken over: a preview's is
-    // a hundred megabytes, and only its host string is kept while the host
-    // runs it.
-    void RunScript(std::string utf8Script) const;
-    // The same for a script already in the host's string form.
+    // nowhere to go and are dropped.
+    void RunScript(const std::string& utf8Script) const;
+    // The same for a script already in the host's string form (a preview's,
+    // a hundred megabytes, is made so without a UTF-8 copy).
     void RunHostScript(const TXString& script) const;
 
     // The DomainError event for a failed handler.
