@@ -169,23 +169,20 @@ struct ExportTimes {
 
 ExportTimes TimeExports(const std::string& mode, const hostsim::DrawingSetting& view) {
     ExportTimes times;
-    if (mode == "vectorworks") {
-        hostsim::ViewPictures pictures(view);
-        for (double* slot : {&times.firstMs, &times.repeatedMs}) {
-            const auto start = Clock::now();
-            benchmark::DoNotOptimize(pictures.Png());
-            *slot = MillisecondsSince(start);
-        }
-    } else {
-        hostsim::ViewPictures pictures(view);
-        acsim::PictureEncoder encoder;
-        for (double* slot : {&times.firstMs, &times.repeatedMs}) {
-            const auto start = Clock::now();
-            const auto tiff = encoder.Tiff(pictures.Drawing(view.width, view.height), view.width, view.height);
-            if (tiff) benchmark::DoNotOptimize(encoder.PngOfTiff(tiff->data(), tiff->size()));
-            *slot = MillisecondsSince(start);
-        }
-    }
+    const bool archicad = mode == "archicad";
+    hostsim::ViewPictures pictures(view, archicad ? hostsim::ViewPictures::Keep::kTiffAndPng
+                                                  : hostsim::ViewPictures::Keep::kPng);
+    auto start = Clock::now();
+    benchmark::DoNotOptimize(pictures.Get());
+    times.firstMs = MillisecondsSince(start);
+    // Archicad's conversion is handed the TIFF the add-on read back, equal
+    // bytes elsewhere in memory, and has to recognise them.
+    const acsim::EncodedView saved{pictures.Get().tiff, pictures.Get().png};
+    const acsim::PictureBytes readBack = saved.tiff ? *saved.tiff : acsim::PictureBytes();
+    start = Clock::now();
+    benchmark::DoNotOptimize(pictures.Get());
+    if (archicad) benchmark::DoNotOptimize(acsim::PngOfTiff(saved, readBack.data(), readBack.size()));
+    times.repeatedMs = MillisecondsSince(start);
     return times;
 }
 

@@ -3,9 +3,10 @@
 // previews and renderings (1 to 60 MB).
 //
 // BM_ImageEventAgainstTableWriter compares each form's writer with the
-// plainest fast writer of the same bytes, measured in the same run: a
+// plainest fast writer of the same text, measured in the same run: a
 // 256-entry table of digit texts copied into a buffer sized before writing,
-// a separator after each but the last.
+// a separator after each but the last. Each form is measured as UTF-8 and as
+// the UTF-16 host string the plug-in hands to its host.
 // Rounds alternate between the two and the medians are compared
 // (project_per_table); peak_per_output is the most memory the project's
 // writer holds at once against the length of the text it returns.
@@ -80,59 +81,84 @@ std::string Base64Of(std::size_t size) {
 
 // --- The baseline: a table writer ---------------------------------------------
 
-struct Form;
-using Writer = std::string (*)(const Form&, const std::vector<unsigned char>&);
-
+// A form of the event and its writer in the project, giving Text (UTF-8
+// bytes, or the UTF-16 units of a host string).
+template <typename Text>
 struct Form {
     const char* head;
     const char* separator;
     const char* tail;
-    std::string (*write)(const std::vector<unsigned char>&);
-    Writer table;
+    Text (*write)(const std::vector<unsigned char>&);
 };
 
-// Digit texts padded to four bytes, so that each is copied whole and the
+// Digit texts padded to four units, so that each is copied whole and the
 // length says how far the text moves on.
+template <typename Char>
 struct Digits {
-    char text[4];
+    Char text[4];
     std::size_t length;
 };
 
+template <typename Char>
+void CopyAscii(const char* text, std::size_t length, Char* to) {
+    for (std::size_t i = 0; i < length; ++i) to[i] = static_cast<unsigned char>(text[i]);
+}
+
 // The separator's length is known when compiled, so its copy is one store.
-template <std::size_t SeparatorSize>
-std::string TableWriter(const Form& form, const std::vector<unsigned char>& image) {
-    static const std::vector<Digits> table = [] {
-        std::vector<Digits> digits(256);
+template <typename Text, std::size_t SeparatorSize>
+Text TableWriter(const Form<Text>& form, const std::vector<unsigned char>& image) {
+    using Char = typename Text::value_type;
+    static const std::vector<Digits<Char>> table = [] {
+        std::vector<Digits<Char>> digits(256);
         for (int value = 0; value < 256; ++value) {
             const std::string text = std::to_string(value);
-            text.copy(digits[value].text, text.size());
+            CopyAscii(text.data(), text.size(), digits[value].text);
             digits[value].length = text.size();
         }
         return digits;
     }();
+    Char separator[SeparatorSize];
+    CopyAscii(form.separator, SeparatorSize, separator);
     const std::size_t head = std::strlen(form.head), tail = std::strlen(form.tail);
-    std::string out(head + image.size() * (3 + SeparatorSize) + sizeof(Digits::text) + tail, '\0');
-    char* at = &out[0];
-    std::memcpy(at, form.head, head);
+    Text out(head + image.size() * (3 + SeparatorSize) + 4 + tail, Char());
+    Char* at = &out[0];
+    CopyAscii(form.head, head, at);
     at += head;
     for (std::size_t i = 0; i < image.size(); ++i) {
         if (i != 0) {
-            std::memcpy(at, form.separator, SeparatorSize);
+            std::memcpy(at, separator, sizeof separator);
             at += SeparatorSize;
         }
-        const Digits& digits = table[image[i]];
+        const Digits<Char>& digits = table[image[i]];
         std::memcpy(at, digits.text, sizeof digits.text);
         at += digits.length;
     }
-    std::memcpy(at, form.tail, tail);
+    CopyAscii(form.tail, tail, at);
     out.resize(static_cast<std::size_t>(at + tail - out.data()));
     return out;
 }
 
-const Form kVectorworks = {R"(window.dispatchWebViewEvent({"action":"BaseImageChanged","payload":{"image":[)", ",",
-                           "]}});", tavro::MakeVectorworksImageEventScript, TableWriter<1>};
-const Form kArchicad = {"window.dispatchWebViewEvent({'action': 'BaseImageChanged', 'payload': {'image': [", ", ",
-                        "] } });", tavro::MakeArchicadImageEventScript, TableWriter<2>};
+// The Archicad add-on's way: its host string is given room for the whole
+// text, then filled piece by piece.
+std::u16string ArchicadHostString(const std::vector<unsigned char>& image) {
+    std::u16string script;
+    script.reserve(tavro::ArchicadImageEventScriptLength(image));
+    tavro::WriteArchicadImageEventScriptUtf16(
+        image, [&script](const char16_t* units, std::size_t count) { script.append(units, count); });
+    return script;
+}
+
+constexpr const char* kVectorworksHead = R"(window.dispatchWebViewEvent({"action":"BaseImageChanged","payload":{"image":[)";
+constexpr const char* kVectorworksTail = "]}});";
+constexpr const char* kArchicadHead = "window.dispatchWebViewEvent({'action': 'BaseImageChanged', 'payload': {'image': [";
+constexpr const char* kArchicadTail = "] } });";
+
+const Form<std::string> kVectorworks = {kVectorworksHead, ",", kVectorworksTail, tavro::MakeVectorworksImageEventScript};
+const Form<std::string> kArchicad = {kArchicadHead, ", ", kArchicadTail, tavro::MakeArchicadImageEventScript};
+// The forms as the plug-ins hand them to their hosts.
+const Form<std::u16string> kVectorworksHostString = {kVectorworksHead, ",", kVectorworksTail,
+                                                     tavro::MakeVectorworksImageEventScriptUtf16};
+const Form<std::u16string> kArchicadHostString = {kArchicadHead, ", ", kArchicadTail, ArchicadHostString};
 
 double Seconds(std::chrono::steady_clock::duration duration) {
     return std::chrono::duration<double>(duration).count();
@@ -143,9 +169,15 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-void BM_ImageEventAgainstTableWriter(benchmark::State& state, const Form& form) {
+template <typename Text>
+Text Table(const Form<Text>& form, const std::vector<unsigned char>& image) {
+    return std::strlen(form.separator) == 1 ? TableWriter<Text, 1>(form, image) : TableWriter<Text, 2>(form, image);
+}
+
+template <typename Text>
+void BM_ImageEventAgainstTableWriter(benchmark::State& state, const Form<Text>& form) {
     const auto image = RandomBytes(static_cast<std::size_t>(state.range(0)) << 20);
-    if (form.write(image) != form.table(form, image)) {
+    if (form.write(image) != Table(form, image)) {
         state.SkipWithError("the writers give different texts");
         return;
     }
@@ -153,7 +185,7 @@ void BM_ImageEventAgainstTableWriter(benchmark::State& state, const Form& form) 
     double peakPerOutput = 0;
     const auto timeTable = [&] {
         const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(form.table(form, image));
+        benchmark::DoNotOptimize(Table(form, image));
         table.push_back(Seconds(std::chrono::steady_clock::now() - start));
     };
     bool tableFirst = true;
@@ -164,11 +196,12 @@ void BM_ImageEventAgainstTableWriter(benchmark::State& state, const Form& form) 
         const std::size_t before = liveBytes;
         peakBytes = before;
         const auto start = std::chrono::steady_clock::now();
-        const std::string script = form.write(image);
+        const Text script = form.write(image);
         const double took = Seconds(std::chrono::steady_clock::now() - start);
         benchmark::DoNotOptimize(script.data());
         project.push_back(took);
-        peakPerOutput = std::max(peakPerOutput, static_cast<double>(peakBytes - before) / script.size());
+        peakPerOutput = std::max(peakPerOutput, static_cast<double>(peakBytes - before) /
+                                                    (script.size() * sizeof(typename Text::value_type)));
         state.SetIterationTime(took);
         if (!tableFirst) timeTable();
         tableFirst = !tableFirst;
@@ -213,6 +246,10 @@ void BM_DecodeBase64(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_ImageEventAgainstTableWriter, vectorworks, kVectorworks)
     ->Arg(1)->Arg(10)->Arg(30)->Arg(60)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ImageEventAgainstTableWriter, archicad, kArchicad)
+    ->Arg(1)->Arg(10)->Arg(30)->Arg(60)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImageEventAgainstTableWriter, vectorworks_host_string, kVectorworksHostString)
+    ->Arg(1)->Arg(10)->Arg(30)->Arg(60)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ImageEventAgainstTableWriter, archicad_host_string, kArchicadHostString)
     ->Arg(1)->Arg(10)->Arg(30)->Arg(60)->Iterations(9)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VectorworksImageEvent)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ArchicadImageEvent)->Arg(1)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 // The UTF-8/UTF-16 helpers of the core, which every host string conversion
 // goes through: the validator and both conversions against the reference
-// reader, round trips, and the whole-character prefix.
+// reader, round trips, the UTF-8 length of units, and the whole-character
+// prefix.
 //
 // Input: one byte, the byte limit of the prefix; then the text, read both
 // as UTF-8 and as UTF-16 units (byte pairs).
@@ -60,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string anyUnits = fuzz::UnitsFromBytes(text);
     const std::string utf8 = tavro::Utf16ToUtf8(anyUnits);
     FUZZ_CHECK(fuzz::IsWellFormedUtf8(utf8));
+    FUZZ_CHECK(tavro::Utf8Length(anyUnits) == utf8.size());
     FUZZ_CHECK(tavro::Utf8ToUtf16(utf8) == fuzz::WithLoneSurrogatesReplaced(anyUnits));
 
     const std::size_t prefix = tavro::Utf8PrefixLength(text, maxBytes);

@@ -78,6 +78,17 @@ void WritePng(const IO::Location& preview, const HandleOwner& png) {
     file.Close();
 }
 
+// The event written straight into the host string, which takes its memory
+// once: no UTF-8 text of a preview's hundreds of megabytes beside it.
+GS::UniString ImageEventScript(const std::vector<unsigned char>& image) {
+    GS::UniString script;
+    script.SetCapacity(static_cast<USize>(tavro::ArchicadImageEventScriptLength(image)));
+    tavro::WriteArchicadImageEventScriptUtf16(image, [&script](const char16_t* units, std::size_t count) {
+        script.Append(units, static_cast<USize>(count));
+    });
+    return script;
+}
+
 }  // namespace
 
 void CapturePreview(BrowserPalette& palette) {
@@ -93,8 +104,10 @@ void CapturePreview(BrowserPalette& palette) {
         WritePng(preview, png);
         tiff.Release();
         png.Release();
-        const auto image = tavro::ReadWholeFile(Utf16Path(preview));
+        auto image = tavro::ReadWholeFile(Utf16Path(preview));
         if (!image) throw TavroException(kReadBackFailed, kReadBackFailedLine);
-        RunPageScript(palette, tavro::MakeArchicadImageEventScript(*image));
+        const GS::UniString script = ImageEventScript(*image);
+        image.reset();  // the page gets the text; the bytes are no longer needed
+        palette.GetBrowser().ExecuteJS(script);
     });
 }

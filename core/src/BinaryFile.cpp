@@ -13,6 +13,13 @@ void FileCloser::operator()(std::FILE* file) const noexcept {
 
 std::vector<unsigned char> ReadToEnd(std::FILE* file) {
     std::vector<unsigned char> bytes;
+    // A file of tens of megabytes is read into memory taken once for it,
+    // not into a buffer that grows and is copied on the way.
+    if (const auto left = BytesLeft(file); left && *left <= bytes.max_size()) {
+        bytes.resize(static_cast<std::size_t>(*left));
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+    }
+    // Whatever the length did not tell: a stream without one, or a file that grew.
     unsigned char chunk[1 << 16];
     std::size_t got = 0;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);

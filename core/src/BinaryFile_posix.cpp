@@ -88,4 +88,12 @@ bool ReplaceFileContents(const std::u16string& utf16Path, const std::vector<unsi
     return ReplaceFileContents(Utf16ToUtf8(utf16Path), bytes);
 }
 
+std::optional<std::uint64_t> BytesLeft(std::FILE* file) {
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return std::nullopt;
+    const off_t position = ftello(file);
+    if (position < 0 || position > status.st_size) return std::nullopt;
+    return static_cast<std::uint64_t>(status.st_size - position);
+}
+
 }  // namespace tavro

@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <algorithm>
 #include <cwchar>
 
@@ -76,6 +79,14 @@ bool ReplaceFileContents(const std::u16string& utf16Path, const std::vector<unsi
 
 bool ReplaceFileContents(const std::string& utf8Path, const std::vector<unsigned char>& bytes) {
     return ReplaceFileContents(Utf8ToUtf16(utf8Path), bytes);
+}
+
+std::optional<std::uint64_t> BytesLeft(std::FILE* file) {
+    struct _stat64 status {};
+    if (_fstat64(_fileno(file), &status) != 0 || (status.st_mode & _S_IFMT) != _S_IFREG) return std::nullopt;
+    const __int64 position = _ftelli64(file);
+    if (position < 0 || position > status.st_size) return std::nullopt;
+    return static_cast<std::uint64_t>(status.st_size - position);
 }
 
 }  // namespace tavro

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <functional>
 
 #include <nlohmann/json.hpp>
 
@@ -40,27 +41,111 @@ struct NumberTable {
     }
 };
 
+// One entry per byte, each followed by its separator: a single fixed-size
+// copy writes an entry, so `out` needs Width units of room past the text.
+template <typename Char, std::size_t Width>
+Char* WriteNumbers(const unsigned char* begin, const unsigned char* end, const NumberTable<Char, Width>& table,
+                   Char* out) {
+    for (const unsigned char* byte = begin; byte != end; ++byte) {
+        std::memcpy(out, table.texts[*byte].data(), Width * sizeof(Char));
+        out += table.lengths[*byte];
+    }
+    return out;
+}
+
+// How many of the bytes are at least 10, and at least 100 (the numbers with
+// a second and a third digit), eight bytes at a time: for each byte its low
+// seven bits plus 128 - 10 (or 128 - 100) reach the top bit exactly when it
+// is that large, and a byte of 128 or more has it set already. The lanes
+// never carry into each other.
+struct LongNumbers {
+    std::size_t twoDigits = 0;
+    std::size_t threeDigits = 0;
+};
+// The number of lanes whose top bit is set: their ones, summed into the top
+// byte by one multiplication.
+inline std::size_t LanesSet(std::uint64_t topBits) {
+    return static_cast<std::size_t>(((topBits >> 7) * 0x0101010101010101ull) >> 56);
+}
+
+LongNumbers CountLongNumbers(const std::vector<unsigned char>& image) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kTop = 0x8080808080808080ull;
+    constexpr std::uint64_t kTo10 = 0x7676767676767676ull, kTo100 = 0x1C1C1C1C1C1C1C1Cull;
+    LongNumbers count;
+    const unsigned char* byte = image.data();
+    const std::size_t words = image.size() / 8;
+    for (std::size_t i = 0; i < words; ++i, byte += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, byte, 8);
+        count.twoDigits += LanesSet((((x & kLow7) + kTo10) | x) & kTop);
+        count.threeDigits += LanesSet((((x & kLow7) + kTo100) | x) & kTop);
+    }
+    for (; byte != image.data() + image.size(); ++byte) {
+        count.twoDigits += *byte >= 10;
+        count.threeDigits += *byte >= 100;
+    }
+    return count;
+}
+
+// The exact length of the numbers and their separators: the memory for the
+// script is taken once, for exactly its text.
+template <typename Char, std::size_t Width>
+std::size_t NumbersLength(const std::vector<unsigned char>& image, const NumberTable<Char, Width>& table) {
+    if (image.empty()) return 0;
+    const LongNumbers count = CountLongNumbers(image);
+    // One digit and a separator each, the longer numbers' further digits, and
+    // no separator after the last number.
+    return image.size() * (1 + table.separatorSize) + count.twoDigits + count.threeDigits - table.separatorSize;
+}
+
+struct ScriptFrame {
+    std::string prefix;
+    std::string suffix;
+    ScriptFrame(const char* head, const char* tail)
+        : prefix(std::string(kEventScriptPrefix) + head), suffix(std::string(tail) + kEventScriptSuffix) {}
+};
+
 // The numbers of both forms differ only in their separator. Written directly:
 // the same text nlohmann gives for an array of unsigned numbers, without a JSON
 // value per byte in memory.
 template <typename Char, std::size_t Width>
 std::basic_string<Char> ImageEventScript(const char* head, const std::vector<unsigned char>& image,
                                          const NumberTable<Char, Width>& table, const char* tail) {
-    const std::string prefix = std::string(kEventScriptPrefix) + head;
-    const std::string suffix = std::string(tail) + kEventScriptSuffix;
-    // Room for the longest numbers, and for the last entry's full-width copy.
-    std::basic_string<Char> script(prefix.size() + image.size() * (3 + table.separatorSize) + Width + suffix.size(),
-                                   Char());
+    const ScriptFrame frame(head, tail);
+    const std::size_t length = frame.prefix.size() + NumbersLength(image, table) + frame.suffix.size();
+    // Room for the last entry's full-width copy, given back at the end.
+    std::basic_string<Char> script(length + Width, Char());
     Char* const start = &script[0];
-    Char* out = std::copy(prefix.begin(), prefix.end(), start);
-    for (const unsigned char byte : image) {
-        std::memcpy(out, table.texts[byte].data(), Width * sizeof(Char));
-        out += table.lengths[byte];
-    }
-    if (!image.empty()) out -= table.separatorSize;  // no separator after the last number
-    out = std::copy(suffix.begin(), suffix.end(), out);
-    script.resize(static_cast<std::size_t>(out - start));
+    Char* out = std::copy(frame.prefix.begin(), frame.prefix.end(), start);
+    out = WriteNumbers(image.data(), image.data() + image.size(), table, out);
+    if (!image.empty()) out -= table.separatorSize;
+    std::copy(frame.suffix.begin(), frame.suffix.end(), out);
+    script.resize(length);
     return script;
+}
+
+// The same text handed over in pieces, in order.
+template <typename Char, std::size_t Width>
+void WriteImageEventScriptPieces(const char* head, const std::vector<unsigned char>& image,
+                                 const NumberTable<Char, Width>& table, const char* tail,
+                                 const std::function<void(const Char*, std::size_t)>& append) {
+    constexpr std::size_t kBytesPerPiece = 4096;
+    const ScriptFrame frame(head, tail);
+    std::vector<Char> piece(frame.prefix.size() + kBytesPerPiece * Width + frame.suffix.size() + Width);
+    Char* out = std::copy(frame.prefix.begin(), frame.prefix.end(), piece.data());
+    const unsigned char* byte = image.data();
+    const unsigned char* const end = byte + image.size();
+    for (;;) {
+        const unsigned char* const pieceEnd = byte + std::min<std::size_t>(kBytesPerPiece, end - byte);
+        out = WriteNumbers(byte, pieceEnd, table, out);
+        byte = pieceEnd;
+        if (byte == end) break;
+        append(piece.data(), static_cast<std::size_t>(out - piece.data()));
+        out = piece.data();
+    }
+    if (!image.empty()) out -= table.separatorSize;
+    out = std::copy(frame.suffix.begin(), frame.suffix.end(), out);
+    append(piece.data(), static_cast<std::size_t>(out - piece.data()));
 }
 
 constexpr const char* kVectorworksSeparator = ",";
@@ -101,6 +186,18 @@ std::u16string MakeVectorworksImageEventScriptUtf16(const std::vector<unsigned c
 std::string MakeArchicadImageEventScript(const std::vector<unsigned char>& image) {
     static const NumberTable<char, 8> table(kArchicadSeparator);
     return ImageEventScript(kArchicadImageEventHead, image, table, kArchicadImageEventTail);
+}
+
+std::size_t ArchicadImageEventScriptLength(const std::vector<unsigned char>& image) {
+    static const NumberTable<char, 8> table(kArchicadSeparator);
+    const ScriptFrame frame(kArchicadImageEventHead, kArchicadImageEventTail);
+    return frame.prefix.size() + NumbersLength(image, table) + frame.suffix.size();
+}
+
+void WriteArchicadImageEventScriptUtf16(const std::vector<unsigned char>& image,
+                                        const std::function<void(const char16_t*, std::size_t)>& append) {
+    static const NumberTable<char16_t, 8> table(kArchicadSeparator);
+    WriteImageEventScriptPieces(kArchicadImageEventHead, image, table, kArchicadImageEventTail, append);
 }
 
 std::string MakeDomainErrorEventScript(const std::string& errorText) {

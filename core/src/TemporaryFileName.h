@@ -1,6 +1,9 @@
 #pragma once
-// Shared by the platform halves of ReplaceFileContents.
+// Shared by the platform halves of the binary file layer.
 
+#include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 
 namespace tavro {
@@ -8,5 +11,9 @@ namespace tavro {
 // ".tavro-" + 16 hex digits + ".tmp": short, so that it fits beside a target
 // whose name is as long as the file system allows; a new text on each call.
 std::string TemporaryFileName();
+
+// Bytes of a regular file from the stream's position to its end; nothing
+// for a stream that has no such length (a pipe).
+std::optional<std::uint64_t> BytesLeft(std::FILE* file);
 
 }  // namespace tavro

@@ -84,7 +84,12 @@ constexpr std::uint64_t kNonAscii16 = 0xFF80FF80FF80FF80ull;   // of four units
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out(utf8.size(), u'\0');  // never more units than bytes
-    char16_t* at = &out[0];
+    out.resize(Utf8ToUtf16(utf8, out.data()));
+    return out;
+}
+
+std::size_t Utf8ToUtf16(std::string_view utf8, char16_t* const out) {
+    char16_t* at = out;
     const char* bytes = utf8.data();
     const std::size_t size = utf8.size();
     for (std::size_t i = 0; i < size;) {
@@ -104,39 +109,90 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
             *at++ = static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
         }
     }
-    out.resize(static_cast<std::size_t>(at - out.data()));
-    return out;
+    return static_cast<std::size_t>(at - out);
 }
+
+namespace {
+
+// Eight ASCII units as their eight bytes, or false when one of them is not
+// ASCII: two 64-bit loads, the units' low bytes packed with shifts.
+inline bool NarrowEightAscii(const char16_t* units, char* out) {
+    std::uint64_t low, high;
+    std::memcpy(&low, units, 8);
+    std::memcpy(&high, units + 4, 8);
+    if (((low | high) & kNonAscii16) != 0) return false;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    const auto pack = [](std::uint64_t x) {
+        x = (x | (x >> 8)) & 0x0000FFFF0000FFFFull;
+        return (x | (x >> 16)) & 0x00000000FFFFFFFFull;
+    };
+    const std::uint64_t bytes = pack(low) | (pack(high) << 32);
+    std::memcpy(out, &bytes, 8);
+#else
+    for (int k = 0; k < 8; ++k) out[k] = static_cast<char>(units[k]);
+#endif
+    return true;
+}
+
+// The character at units[i] (a pair counts as one, i moves past it); a lone
+// surrogate is U+FFFD.
+inline char32_t DecodeUtf16(std::u16string_view units, std::size_t& i) {
+    char32_t c = units[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+        ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+        c = kReplacement;
+    }
+    ++i;
+    return c;
+}
+
+}  // namespace
 
 std::string Utf16ToUtf8(std::u16string_view utf16) {
     const std::size_t size = utf16.size();
     // Room for all of it as ASCII; more is made when a character needs it.
     std::string out(size, '\0');
     std::size_t at = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        std::uint64_t block;
-        while (i + 4 <= size && (std::memcpy(&block, utf16.data() + i, 8), (block & kNonAscii16) == 0)) {
-            for (int k = 0; k < 4; ++k) out[at + k] = static_cast<char>(utf16[i + k]);
-            at += 4;
-            i += 4;
+    for (std::size_t i = 0; i < size;) {
+        char* o = out.data();
+        while (i + 8 <= size && NarrowEightAscii(utf16.data() + i, o + at)) {
+            at += 8;
+            i += 8;
         }
-        while (i < size && utf16[i] < 0x80) out[at++] = static_cast<char>(utf16[i++]);
+        while (i < size && utf16[i] < 0x80) o[at++] = static_cast<char>(utf16[i++]);
         if (i == size) break;
-        char32_t c = utf16[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < size && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = kReplacement;  // lone surrogate
-        }
+        const std::size_t start = i;
+        const char32_t c = DecodeUtf16(utf16, i);
         // At most four bytes for this one and at least one for each unit
         // after it; growing by an eighth keeps the copies few.
-        const std::size_t needed = at + 4 + (size - i - 1);
+        const std::size_t needed = at + 4 + (size - start - 1);
         if (needed > out.size()) out.resize(needed + needed / 8 + 64);
         at += AppendUtf8(&out[at], c);
     }
     out.resize(at);
     return out;
+}
+
+std::size_t Utf8Length(std::u16string_view utf16) {
+    const std::size_t size = utf16.size();
+    std::size_t length = 0;
+    for (std::size_t i = 0; i < size;) {
+        std::uint64_t block;
+        while (i + 4 <= size && (std::memcpy(&block, utf16.data() + i, 8), (block & kNonAscii16) == 0)) {
+            length += 4;
+            i += 4;
+        }
+        while (i < size && utf16[i] < 0x80) {
+            ++length;
+            ++i;
+        }
+        if (i == size) break;
+        const char32_t c = DecodeUtf16(utf16, i);
+        length += c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    }
+    return length;
 }
 
 std::optional<Utf8Char> DecodeUtf8At(std::string_view bytes, std::size_t offset) {

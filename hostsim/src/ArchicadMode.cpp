@@ -44,7 +44,10 @@ public:
         controls.specialFolder = special;
         controls.drawingWidth = setting.view.width;
         controls.drawingHeight = setting.view.height;
-        controls.drawing = [this](int width, int height) { return pictures_.Drawing(width, height); };
+        controls.encodedView = [this] {
+            const ViewPictures::Encodings& view = pictures_.Get();
+            return acsim::EncodedView{view.tiff, view.png};
+        };
         controls.fileDialogs = [this](const DG::FileDialogRequest& request) { return AnswerDialog(request); };
         host_.SetPage(&browser_);
     }
@@ -120,7 +123,7 @@ private:
     }
 
     HostSetting setting_;
-    ViewPictures pictures_{setting_.view};
+    ViewPictures pictures_{setting_.view, ViewPictures::Keep::kTiffAndPng};
     PageBrowser browser_;
     acsim::SimulatedArchicad host_;
     std::size_t reports_ = 0;

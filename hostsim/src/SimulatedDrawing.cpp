@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <random>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "simhost/ImageCodec.h"
 #include "simhost/SimulatedView.h"
 
@@ -16,25 +20,19 @@ std::vector<std::uint8_t> DrawView(const DrawingSetting& setting) {
     return rgba;
 }
 
-std::optional<std::vector<std::uint8_t>> MakeViewPng(const DrawingSetting& setting) {
-    std::optional<std::vector<std::uint8_t>> tiff =
-        simhost::EncodeTiff(simhost::Raster{setting.width, setting.height, DrawView(setting)});
-    if (!tiff) return std::nullopt;
-    return simhost::TiffToPng(*tiff);
-}
-
-const std::optional<std::vector<std::uint8_t>>& ViewPictures::Png() {
-    if (!png_) png_ = MakeViewPng(setting_);
-    return *png_;
-}
-
-std::vector<std::uint8_t> ViewPictures::Drawing(int width, int height) {
-    DrawingSetting sized = setting_;
-    sized.width = width;
-    sized.height = height;
-    if (width != setting_.width || height != setting_.height) return DrawView(sized);
-    if (!drawing_) drawing_ = DrawView(sized);
-    return *drawing_;
+const ViewPictures::Encodings& ViewPictures::Get() {
+    if (encodings_) return *encodings_;
+    encodings_.emplace();
+    if (auto tiff = simhost::EncodeTiff(simhost::Raster{setting_.width, setting_.height, DrawView(setting_)})) {
+        if (auto png = simhost::TiffToPng(*tiff)) encodings_->png = std::make_shared<const PictureBytes>(std::move(*png));
+        if (keep_ == Keep::kTiffAndPng) encodings_->tiff = std::make_shared<const PictureBytes>(std::move(*tiff));
+    }
+#ifdef __GLIBC__
+    // The drawing and the encoders' working memory, as large as the view,
+    // go back to the system instead of staying in the session's heap.
+    malloc_trim(0);
+#endif
+    return *encodings_;
 }
 
 std::optional<DrawingSetting> ParseViewSize(const std::string& text) {

@@ -5,6 +5,7 @@
 // either host for the same setting.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,26 +21,31 @@ struct DrawingSetting {
 // RGBA rows, top first.
 std::vector<std::uint8_t> DrawView(const DrawingSetting& setting);
 
-// The PNG the Vectorworks view export writes: the drawing through the same
-// TIFF-to-PNG conversion Archicad's export takes, so the bytes agree.
-std::optional<std::vector<std::uint8_t>> MakeViewPng(const DrawingSetting& setting);
+using PictureBytes = std::vector<std::uint8_t>;
 
-// The view of one session, drawn and encoded once: it does not change while
-// the session runs, and a host does not encode an unchanged view anew for
-// every export. The bytes are those of DrawView and MakeViewPng.
+// The view of one session, drawn and encoded once, when it is first
+// exported: it does not change while the session runs, and a host does not
+// encode an unchanged view anew for every export. The PNG is the drawing's
+// TIFF through the TIFF-to-PNG conversion Archicad's export takes, so both
+// hosts' previews agree. Only the encodings the host needs are kept, and the
+// drawing is not: held for the whole session, each is a preview's size.
 class ViewPictures {
 public:
-    explicit ViewPictures(const DrawingSetting& setting) : setting_(setting) {}
+    enum class Keep { kPng, kTiffAndPng };
+    ViewPictures(const DrawingSetting& setting, Keep keep) : setting_(setting), keep_(keep) {}
 
-    // MakeViewPng of the setting; nothing when it cannot be encoded.
-    const std::optional<std::vector<std::uint8_t>>& Png();
-    // DrawView of the setting at that size; the setting's own size is drawn once.
-    std::vector<std::uint8_t> Drawing(int width, int height);
+    // The TIFF of DrawView (null unless kept, or when it cannot be encoded)
+    // and that TIFF's PNG (null when it cannot be encoded).
+    struct Encodings {
+        std::shared_ptr<const PictureBytes> tiff;
+        std::shared_ptr<const PictureBytes> png;
+    };
+    const Encodings& Get();
 
 private:
     DrawingSetting setting_;
-    std::optional<std::optional<std::vector<std::uint8_t>>> png_;
-    std::optional<std::vector<std::uint8_t>> drawing_;
+    Keep keep_;
+    std::optional<Encodings> encodings_;
 };
 
 // "640x400" -> width and height; nothing when malformed.

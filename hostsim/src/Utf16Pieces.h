@@ -19,24 +19,7 @@ public:
     explicit Utf16Pieces(std::u16string_view text) : text_(text) {}
 
     // The length of the whole text's UTF-8, without converting it.
-    static std::size_t Utf8Size(std::u16string_view text) {
-        std::size_t size = 0;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const char16_t c = text[i];
-            if (c < 0x80) {
-                size += 1;
-            } else if (c < 0x800) {
-                size += 2;
-            } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-                       text[i + 1] <= 0xDFFF) {
-                size += 4;
-                ++i;
-            } else {
-                size += 3;  // lone surrogates become U+FFFD
-            }
-        }
-        return size;
-    }
+    static std::size_t Utf8Size(std::u16string_view text) { return tavro::Utf8Length(text); }
 
     bool Done() const { return at_ == text_.size(); }
     // The next piece as UTF-8; empty once done.

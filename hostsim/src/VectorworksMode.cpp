@@ -131,7 +131,7 @@ private:
     }
 
     Sint32 ExportView(const std::filesystem::path& target) {
-        const std::optional<std::vector<std::uint8_t>>& png = pictures_.Png();
+        const std::shared_ptr<const PictureBytes>& png = pictures_.Get().png;
         if (!png) return 1;
         std::ofstream file(target, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
@@ -139,7 +139,7 @@ private:
     }
 
     HostSetting setting_;
-    ViewPictures pictures_{setting_.view};
+    ViewPictures pictures_{setting_.view, ViewPictures::Keep::kPng};
     PageWebView webView_;
     vwsim::SimulatedVectorworks host_;
     PolicyAnswerer answerer_;

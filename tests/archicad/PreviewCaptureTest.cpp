@@ -80,20 +80,33 @@ struct MeasuringPage : acsim::RecordingBrowserPage {
 };
 
 // The add-on's standard containers take their memory from the host as well:
-// while the event script runs, the host accounts at least for the image bytes,
-// the script text and its host string (two bytes a character).
-TEST_F(PreviewCapture, ImageAndScriptAreHeldInTheHostsMemory) {
+// while the event script is built, the host accounts for the image bytes and
+// the script's host string (two bytes a character) at once. When the script
+// runs, the image is gone and the text is held once, as that host string.
+TEST_F(PreviewCapture, TheScriptIsHeldOnceInTheHostsMemory) {
     MeasuringPage page;
     host.SetPage(&page);
     Controls().drawingWidth = 320;
     Controls().drawingHeight = 240;
+    // Noise: a PNG of some hundred kilobytes, far more than the capture's
+    // small objects.
+    Controls().drawing = [](int width, int height) {
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
+        std::uint32_t state = 12345;
+        for (auto& value : rgba) value = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+        return rgba;
+    };
     const std::size_t before = GS::MemoryManager::LiveBytes();
+    GS::MemoryManager::ResetPeakBytes();
     Call("getPreviewImage");
     host.SetPage(nullptr);
     ASSERT_EQ(page.Scripts().size(), 1u);
     const std::size_t image = ReadBytes(PreviewFile()).size();
-    const std::size_t script = page.Scripts()[0].size();
-    EXPECT_GE(page.liveBytes - before, image + script + 2 * script);
+    const std::size_t hostString = 2 * page.Scripts()[0].size();
+    ASSERT_GT(image, 100000u);
+    EXPECT_GE(GS::MemoryManager::PeakBytes() - before, image + hostString);
+    EXPECT_GE(page.liveBytes - before, hostString);
+    EXPECT_LT(page.liveBytes - before, hostString + image / 2);
 }
 
 // Each failure: one alert with the exact text, no script, no handle kept

@@ -67,6 +67,25 @@ protected:
     testing::TempFolder folder_;
 };
 
+// Read whole by both path forms, and from wherever the stream stands.
+TEST_F(ImageFileTest, ReadsAFileWholeFromTheStreamsPosition) {
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) bytes += static_cast<char>((i * 7919) >> 3);
+    const std::string path = PathOf("Entwürfe.png");
+    std::ofstream(std::filesystem::u8path(path), std::ios::binary) << bytes;
+    const std::vector<unsigned char> whole(bytes.begin(), bytes.end());
+    EXPECT_EQ(ReadWholeFile(path), whole);
+    EXPECT_EQ(ReadWholeFile(Utf8ToUtf16(path)), whole);
+
+    FilePtr file = OpenBinaryFile(path, FileMode::kRead);
+    ASSERT_TRUE(file);
+    char head[7];
+    ASSERT_EQ(std::fread(head, 1, sizeof head, file.get()), sizeof head);
+    EXPECT_EQ(ReadToEnd(file.get()), std::vector<unsigned char>(whole.begin() + sizeof head, whole.end()));
+    EXPECT_TRUE(ReadToEnd(file.get()).empty());
+    EXPECT_FALSE(ReadWholeFile(PathOf("missing.png")));
+}
+
 TEST_F(ImageFileTest, WritesDecodedBytesReplacingAnOldFile) {
     for (const auto& host : HostWrites()) {
         const std::string path = PathOf(std::string(host.host) + ".jpeg");

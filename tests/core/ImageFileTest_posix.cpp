@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "ImageFileTesting.h"
+#include "tavro/BinaryFile.h"
 #include "TempFolder.h"
 
 namespace tavro {
@@ -97,6 +98,33 @@ void WriteFile(const fs::path& file, const std::string& bytes) {
 
 // 24 KiB already there; the new image of 48 KiB does not fit beside it on
 // 64 KiB, a small one does.
+// A stream with no length to go by is read to its end all the same.
+TEST(ReadToEnd, APipeIsReadToItsEnd) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::string bytes(300000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31);
+    const pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        ::close(ends[0]);
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t wrote = ::write(ends[1], bytes.data() + done, bytes.size() - done);
+            if (wrote <= 0) ::_exit(1);
+            done += static_cast<std::size_t>(wrote);
+        }
+        ::_exit(0);
+    }
+    ::close(ends[1]);
+    FilePtr file(::fdopen(ends[0], "rb"));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(ReadToEnd(file.get()), std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 TEST(FullDisk, SaveOverAnExistingFileKeepsItByteForByte) {
     OnPrivateTmpfs("size=64k", [](const fs::path& disk) {
         const fs::path target = disk / "render.jpeg";

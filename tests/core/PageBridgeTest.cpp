@@ -107,6 +107,22 @@ TEST(ImageEvent, VectorworksFormAsUtf16IsTheSameText) {
     }
 }
 
+// The Archicad form written in pieces into a host string is the same text,
+// unit for byte, whatever the image's size against the pieces, and its
+// length is told beforehand.
+TEST(ImageEvent, ArchicadFormInPiecesIsTheSameText) {
+    for (const std::size_t size : {0, 1, 4095, 4096, 4097, 3 * 4096 + 5}) {
+        std::vector<unsigned char> image(size);
+        for (std::size_t i = 0; i < size; ++i) image[i] = static_cast<unsigned char>(i * 37 + i / 256);
+        const std::string utf8 = MakeArchicadImageEventScript(image);
+        std::u16string pieces;
+        WriteArchicadImageEventScriptUtf16(
+            image, [&](const char16_t* units, std::size_t count) { pieces.append(units, count); });
+        EXPECT_EQ(pieces, std::u16string(utf8.begin(), utf8.end())) << size;
+        EXPECT_EQ(ArchicadImageEventScriptLength(image), utf8.size()) << size;
+    }
+}
+
 // Every byte value, alone (nothing before or after its number) and all in a
 // row, in both forms: each number is its decimal text, the separators sit
 // only between numbers.

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,13 @@ std::string MakeVectorworksImageEventScript(const std::vector<unsigned char>& im
 std::u16string MakeVectorworksImageEventScriptUtf16(const std::vector<unsigned char>& image);
 // Archicad form: {'action': 'BaseImageChanged', 'payload': {'image': [1, 2, 3] } }
 std::string MakeArchicadImageEventScript(const std::vector<unsigned char>& image);
+// Its length, in bytes or UTF-16 units alike (it is all ASCII).
+std::size_t ArchicadImageEventScriptLength(const std::vector<unsigned char>& image);
+// The same text as UTF-16, handed to `append` in pieces of some ten thousand
+// units, in order: for a host string filled in place, with no finished copy
+// of a preview's hundreds of megabytes beside it.
+void WriteArchicadImageEventScriptUtf16(const std::vector<unsigned char>& image,
+                                        const std::function<void(const char16_t* units, std::size_t count)>& append);
 
 // Vectorworks {"action":"DomainError","payload":"<error text>"}. Bytes that are
 // not valid UTF-8 are replaced by U+FFFD so that a failure is always reported.

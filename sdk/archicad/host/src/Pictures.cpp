@@ -1,7 +1,8 @@
 #include "acsim/Pictures.h"
 
 #include <cstring>
-#include <fstream>
+#include <cstdio>
+#include <system_error>
 
 #include "simhost/ImageCodec.h"
 #include "simhost/SimulatedView.h"
@@ -12,39 +13,40 @@ PictureBytes DrawDefaultPicture(int width, int height) {
     return simhost::DrawSimulatedView(width, height, simhost::ViewKind::kPlan).rgba;
 }
 
-std::shared_ptr<const PictureBytes> PictureEncoder::Tiff(const PictureBytes& rgba, int width, int height) {
-    if (drawn_ && drawn_->width == width && drawn_->height == height && drawn_->rgba == rgba) return tiff_;
+std::shared_ptr<const PictureBytes> TiffOfDrawing(const PictureBytes& rgba, int width, int height) {
     auto tiff = simhost::EncodeTiff({width, height, rgba});
     if (!tiff) return nullptr;
-    drawn_.reset();  // the old pixels go before the new copy arrives
-    tiff_ = std::make_shared<const PictureBytes>(std::move(*tiff));
-    drawn_ = Drawing{width, height, rgba};
-    return tiff_;
+    return std::make_shared<const PictureBytes>(std::move(*tiff));
 }
 
-namespace {
-
-bool SameBytes(const std::shared_ptr<const PictureBytes>& kept, const std::uint8_t* bytes, std::size_t size) {
-    return kept && kept->size() == size && (size == 0 || std::memcmp(kept->data(), bytes, size) == 0);
-}
-
-}  // namespace
-
-std::shared_ptr<const PictureBytes> PictureEncoder::PngOfTiff(const std::uint8_t* tiff, std::size_t size) {
-    if (SameBytes(converted_, tiff, size)) return png_;
-    // Usually the TIFF is the one just saved: then its bytes are held once.
-    auto source = SameBytes(tiff_, tiff, size) ? tiff_ : std::make_shared<const PictureBytes>(tiff, tiff + size);
-    auto png = simhost::TiffToPng(*source);
+std::shared_ptr<const PictureBytes> PngOfTiff(const EncodedView& saved, const std::uint8_t* tiff, std::size_t size) {
+    const PictureBytes* known = saved.tiff.get();
+    if (known != nullptr && saved.png && known->size() == size && (size == 0 || std::memcmp(known->data(), tiff, size) == 0))
+        return saved.png;
+    if (tiff == nullptr) return nullptr;
+    auto png = simhost::TiffToPng(PictureBytes(tiff, tiff + size));
     if (!png) return nullptr;
-    converted_ = std::move(source);
-    png_ = std::make_shared<const PictureBytes>(std::move(*png));
-    return png_;
+    return std::make_shared<const PictureBytes>(std::move(*png));
 }
 
 bool WriteFileBytes(const std::filesystem::path& path, const PictureBytes& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return file.good();
+    // Written over the file's own pages, then cut to length: each export
+    // replaces the last preview of about the same size, and giving its pages
+    // up only to take as many new ones costs more than the writing itself.
+    std::FILE* file = nullptr;
+#ifdef _WIN32
+    file = _wfopen(path.c_str(), L"r+b");
+    if (file == nullptr) file = _wfopen(path.c_str(), L"wb");
+#else
+    file = std::fopen(path.c_str(), "r+b");
+    if (file == nullptr) file = std::fopen(path.c_str(), "wb");
+#endif
+    if (file == nullptr) return false;
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !written) return false;
+    std::error_code error;
+    std::filesystem::resize_file(path, bytes.size(), error);
+    return !error;
 }
 
 }  // namespace acsim

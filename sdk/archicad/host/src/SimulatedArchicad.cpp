@@ -10,7 +10,6 @@
 #include "RS/RS.h"
 #include "Shell/Shell.h"
 #include "simhost/LoadedLibrary.h"
-#include "acsim/Pictures.h"
 #include "tavro/Utf.h"
 
 namespace acsim {
@@ -122,7 +121,7 @@ void BrowserPage::ExecuteHostJS(std::u16string_view script) { ExecuteJS(tavro::U
 struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, Shell::HostSeam {
     explicit Impl(SimulatedArchicad& host) : host(host) {}
     SimulatedArchicad& host;
-    PictureEncoder pictures;
+    EncodedView saved;  // of the last 'SAVE'
 
     static SimulatedArchicad& From(API_HostContext context) {
         return context ? *static_cast<SimulatedArchicad*>(context) : *current;
@@ -216,10 +215,15 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
             case Controls::SaveView::kWriteNothing: return NoError;
             case Controls::SaveView::kWriteTiff: break;
         }
-        const int width = host.controls_.drawingWidth, height = host.controls_.drawingHeight;
-        const auto rgba = host.controls_.drawing ? host.controls_.drawing(width, height) : DrawDefaultPicture(width, height);
-        const auto tiff = pictures.Tiff(rgba, width, height);
-        return tiff && WriteFileBytes(host.drive_.ToNative(record.path), *tiff) ? NoError : APIERR_GENERAL;
+        if (host.controls_.encodedView) {
+            saved = host.controls_.encodedView();
+        } else {
+            const int width = host.controls_.drawingWidth, height = host.controls_.drawingHeight;
+            const auto rgba =
+                host.controls_.drawing ? host.controls_.drawing(width, height) : DrawDefaultPicture(width, height);
+            saved = {TiffOfDrawing(rgba, width, height), nullptr};
+        }
+        return saved.tiff && WriteFileBytes(host.drive_.ToNative(record.path), *saved.tiff) ? NoError : APIERR_GENERAL;
     }
 
     GSErrCode ConvertPicture(void* param) {
@@ -241,7 +245,7 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
             std::strcmp(mime->targetMimeType, "image/png") != 0)
             return APIERR_GENERAL;
         const auto png =
-            pictures.PngOfTiff(reinterpret_cast<const std::uint8_t*>(*mime->sourceHandle), static_cast<std::size_t>(size));
+            PngOfTiff(saved, reinterpret_cast<const std::uint8_t*>(*mime->sourceHandle), static_cast<std::size_t>(size));
         if (!png) return APIERR_GENERAL;
         GSHandle handle = BMAllocateHandle(static_cast<GSSize>(png->size()), 0, 0);
         if (handle == nullptr) return ErrMemoryFull;

@@ -24,6 +24,9 @@ public:
     // Blocks given by Allocate and not yet freed, and their bytes.
     static std::size_t LiveAllocations() noexcept;
     static std::size_t LiveBytes() noexcept;
+    // The most bytes live at once since ResetPeakBytes.
+    static std::size_t PeakBytes() noexcept;
+    static void ResetPeakBytes() noexcept;
 
     // For the simulated host: the `nth` allocation from now (1: the next)
     // throws std::bad_alloc; 0 switches this off.

@@ -42,6 +42,10 @@ public:
 
     UniString& Append(const UniString& other);
     UniString& Append(const char* bytes, USize byteCount, GSCharCode charCode = CC_Default);
+    UniString& Append(const UniChar* units, USize unitCount);
+    // Room for that many units in all, so that a long text appended piece by
+    // piece is not moved on the way.
+    void SetCapacity(USize unitCount);
     UniString& operator+=(const UniString& other) { return Append(other); }
 
     // Pieces between separators, empty pieces dropped; answers their count.

@@ -21,6 +21,7 @@ constexpr std::uint64_t kFreedTag = 0x47534D4D46524545ull;  // "GSMMFREE"
 // The host's user-interface thread only.
 std::size_t liveAllocations = 0;
 std::size_t liveBytes = 0;
+std::size_t peakBytes = 0;
 std::size_t allocationsUntilFailure = 0;  // 0: none planned
 
 [[noreturn]] void Corrupted(const char* what) {
@@ -45,6 +46,7 @@ void* MemoryManager::Allocate(std::size_t size, std::size_t alignment) {
     *header = {base, size, kLiveTag};
     ++liveAllocations;
     liveBytes += size;
+    if (liveBytes > peakBytes) peakBytes = liveBytes;
     return block;
 }
 
@@ -61,6 +63,8 @@ void MemoryManager::Free(void* block) noexcept {
 
 std::size_t MemoryManager::LiveAllocations() noexcept { return liveAllocations; }
 std::size_t MemoryManager::LiveBytes() noexcept { return liveBytes; }
+std::size_t MemoryManager::PeakBytes() noexcept { return peakBytes; }
+void MemoryManager::ResetPeakBytes() noexcept { peakBytes = liveBytes; }
 void MemoryManager::FailAllocation(std::size_t nth) noexcept { allocationsUntilFailure = nth; }
 
 }  // namespace GS

@@ -11,8 +11,9 @@ namespace {
 // Character code 0 is UTF-8 here; other codes are read the same way, as the
 // add-on only ever uses the default.
 UniString::Units FromBytes(std::string_view bytes) {
-    const std::u16string units = tavro::Utf8ToUtf16(bytes);
-    return UniString::Units(units.begin(), units.end());
+    UniString::Units units(bytes.size(), u'\0');
+    units.resize(tavro::Utf8ToUtf16(bytes, units.data()));
+    return units;
 }
 
 }  // namespace
@@ -32,6 +33,15 @@ UniString::CStr UniString::ToCStr(UIndex from, USize length, GSCharCode) const {
 UniString& UniString::Append(const UniString& other) {
     units_ += other.units_;
     return *this;
+}
+
+UniString& UniString::Append(const UniChar* units, USize unitCount) {
+    units_.append(units, unitCount);
+    return *this;
+}
+
+void UniString::SetCapacity(USize unitCount) {
+    if (unitCount > units_.size()) units_.reserve(unitCount);
 }
 
 UniString& UniString::Append(const char* bytes, USize byteCount, GSCharCode) {

@@ -82,6 +82,7 @@
 
 #include "ACAPI/HostInterface.h"
 #include "DG/DG.h"
+#include "acsim/Pictures.h"
 #include "simhost/DriveFiles.h"
 #include "simhost/LoadedLibrary.h"
 #include "simhost/SimulatedDrive.h"
@@ -146,8 +147,11 @@ struct Controls {
     enum class Convert { kReal, kFail, kNoHandle, kFailWithHandle };
     SaveView saveView = SaveView::kWriteTiff;
     Convert convert = Convert::kReal;
-    // The drawing 'SAVE' writes (RGBA rows, top first).
+    // The drawing 'SAVE' writes (RGBA rows, top first), encoded on each save.
     std::function<std::vector<std::uint8_t>(int width, int height)> drawing;
+    // Or the view at drawingWidth x drawingHeight as its owner encoded and
+    // keeps it; 'CMPI' then gives its PNG for exactly its TIFF's bytes.
+    std::function<EncodedView()> encodedView;
     int drawingWidth = 64;
     int drawingHeight = 48;
 
