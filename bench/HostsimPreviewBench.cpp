@@ -4,7 +4,8 @@
 // End to end: one tavro-hostsim run with a real Chromium; the page asks for
 // the preview twice and measures, each time, from its getPreviewImage call
 // until its dispatchWebViewEvent holds the bytes (first_ms for the session's
-// first preview, e2e_ms for the next one of the same unchanged view).
+// first preview, e2e_ms for the next one of the same unchanged view, half a
+// second later).
 //
 // Floor: the same Chromium started the same way, the same page origin; the
 // page fetches exactly the script text the plug-in produced (rebuilt here
@@ -51,7 +52,7 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 5;
+constexpr int kRounds = 7;
 
 // Random opaque pixels compress to nothing: about 3.5 PNG bytes per pixel.
 hostsim::DrawingSetting ViewFor(int megabytes) {
@@ -189,6 +190,7 @@ ExportTimes TimeExports(const std::string& mode, const hostsim::DrawingSetting& 
 struct Figures {
     double pngMB = 0, scriptMB = 0;
     double firstMs = 0, e2eMs = 0, floorMs = 0;
+    std::vector<double> e2eRounds, floorRounds;
     double peakMB = 0;
     ExportTimes exports;
 };
@@ -245,6 +247,8 @@ void PreviewAgainstFloor(benchmark::State& state, const std::string& mode) {
     figures.firstMs = Median(first);
     figures.e2eMs = Median(repeated);
     figures.floorMs = Median(floor);
+    figures.e2eRounds = repeated;
+    figures.floorRounds = floor;
     figures.peakMB = peakKiB / 1024.0;
     figures.exports = TimeExports(mode, view);
     summary[mode][megabytes] = figures;
@@ -268,6 +272,11 @@ void PrintSummary() {
             std::printf("  %6.1f | %8.0f | %6.0f | %8.0f | %9.2f | %8.0f / %-8.1f | %6.0f / %.0f = %.2f\n", f.pngMB,
                         f.firstMs, f.e2eMs, f.floorMs, f.e2eMs / f.floorMs, f.exports.firstMs, f.exports.repeatedMs,
                         f.peakMB, f.scriptMB, f.peakMB / f.scriptMB);
+            // The rounds themselves, in their order: how much the machine moved.
+            std::printf("         rounds e2e / floor ms:");
+            for (std::size_t i = 0; i < f.e2eRounds.size() && i < f.floorRounds.size(); ++i)
+                std::printf(" %.0f/%.0f", f.e2eRounds[i], f.floorRounds[i]);
+            std::printf("\n");
         }
         if (sizes.size() >= 2) {
             const Figures& low = sizes.begin()->second;

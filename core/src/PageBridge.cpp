@@ -53,21 +53,22 @@ Char* WriteNumbers(const unsigned char* begin, const unsigned char* end, const N
     return out;
 }
 
-// How many of the bytes are at least 10, and at least 100 (the numbers with
-// a second and a third digit), eight bytes at a time: for each byte its low
-// seven bits plus 128 - 10 (or 128 - 100) reach the top bit exactly when it
-// is that large, and a byte of 128 or more has it set already. The lanes
-// never carry into each other.
-struct LongNumbers {
-    std::size_t twoDigits = 0;
-    std::size_t threeDigits = 0;
-};
 // The number of lanes whose top bit is set: their ones, summed into the top
 // byte by one multiplication.
 inline std::size_t LanesSet(std::uint64_t topBits) {
     return static_cast<std::size_t>(((topBits >> 7) * 0x0101010101010101ull) >> 56);
 }
 
+struct LongNumbers {
+    std::size_t twoDigits = 0;
+    std::size_t threeDigits = 0;
+};
+
+// How many of the bytes are at least 10, and at least 100 (the numbers with
+// a second and a third digit), eight bytes at a time: for each byte its low
+// seven bits plus 128 - 10 (or 128 - 100) reach the top bit exactly when it
+// is that large, and a byte of 128 or more has it set already. The lanes
+// never carry into each other.
 LongNumbers CountLongNumbers(const std::vector<unsigned char>& image) {
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kTop = 0x8080808080808080ull;
     constexpr std::uint64_t kTo10 = 0x7676767676767676ull, kTo100 = 0x1C1C1C1C1C1C1C1Cull;

@@ -3,9 +3,8 @@
 // functions once the page has loaded; every call hands the page's arguments
 // over as an ordered list of JSON values.
 
-#include <fstream>
-
 #include "HostMode.h"
+#include "simhost/ExportedFile.h"
 #include "vwsim/SimulatedVectorworks.h"
 
 namespace hostsim {
@@ -132,10 +131,7 @@ private:
 
     Sint32 ExportView(const std::filesystem::path& target) {
         const std::shared_ptr<const PictureBytes>& png = pictures_.Get().png;
-        if (!png) return 1;
-        std::ofstream file(target, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-        return file.flush() ? 0 : 1;
+        return png && simhost::WriteExportedFile(target, *png) ? 0 : 1;
     }
 
     HostSetting setting_;

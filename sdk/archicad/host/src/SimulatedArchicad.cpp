@@ -9,6 +9,7 @@
 #include "HostText.h"
 #include "RS/RS.h"
 #include "Shell/Shell.h"
+#include "simhost/ExportedFile.h"
 #include "simhost/LoadedLibrary.h"
 #include "tavro/Utf.h"
 
@@ -223,7 +224,7 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
                 host.controls_.drawing ? host.controls_.drawing(width, height) : DrawDefaultPicture(width, height);
             saved = {TiffOfDrawing(rgba, width, height), nullptr};
         }
-        return saved.tiff && WriteFileBytes(host.drive_.ToNative(record.path), *saved.tiff) ? NoError : APIERR_GENERAL;
+        return saved.tiff && simhost::WriteExportedFile(host.drive_.ToNative(record.path), *saved.tiff) ? NoError : APIERR_GENERAL;
     }
 
     GSErrCode ConvertPicture(void* param) {

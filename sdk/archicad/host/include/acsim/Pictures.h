@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -30,8 +29,5 @@ std::shared_ptr<const PictureBytes> TiffOfDrawing(const PictureBytes& rgba, int 
 // its TIFF's bytes (wherever they are held), anything else converted anew;
 // null when it is no readable TIFF.
 std::shared_ptr<const PictureBytes> PngOfTiff(const EncodedView& saved, const std::uint8_t* tiff, std::size_t size);
-
-// False when the file cannot be written.
-bool WriteFileBytes(const std::filesystem::path& path, const PictureBytes& bytes);
 
 }  // namespace acsim
