@@ -124,8 +124,21 @@ nlohmann::json DevToolsConnection::Call(const std::string& method, const nlohman
         }
         if (!(*message)["id"].is_number_integer()) continue;
         const long answered = (*message)["id"].get<long>();
+        if (posted_.erase(answered) != 0) continue;
         answers_[answered] = std::move(*message);
     }
+}
+
+bool DevToolsConnection::Post(const std::string& method, const nlohmann::json& params, const std::string& sessionId) {
+    const long id = ++nextId_;
+    nlohmann::json command = {{"id", id}, {"method", method}, {"params", params}};
+    if (!sessionId.empty()) command["sessionId"] = sessionId;
+    const std::string text = command.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    LogMessage("->", text);
+    posted_.insert(id);
+    if (process_->Send(text)) return true;
+    posted_.erase(id);
+    return false;
 }
 
 void DevToolsConnection::NoteGone(const nlohmann::json& event) {
@@ -144,7 +157,10 @@ std::optional<nlohmann::json> DevToolsConnection::NextEvent(Clock::time_point de
     for (;;) {
         std::optional<nlohmann::json> message = Take(deadline);
         if (!message) return std::nullopt;
-        if (message->contains("id")) continue;
+        if (message->contains("id")) {
+            if ((*message)["id"].is_number_integer()) posted_.erase((*message)["id"].get<long>());
+            continue;
+        }
         NoteGone(*message);
         if (!(immediate_ && immediate_(*message))) return message;
     }

@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -64,6 +65,10 @@ public:
     nlohmann::json Call(const std::string& method, const nlohmann::json& params = nlohmann::json::object(),
                         const std::string& sessionId = {});
 
+    // Sends a command without waiting for it: its answer, whenever it comes,
+    // is dropped. False when the browser is gone.
+    bool Post(const std::string& method, const nlohmann::json& params, const std::string& sessionId = {});
+
     // No command waits past this point: --timeout bounds the whole session.
     void SetDeadline(Clock::time_point deadline) { deadline_ = deadline; }
 
@@ -96,6 +101,7 @@ private:
     std::deque<nlohmann::json> events_;
     long nextId_ = 0;
     std::map<long, nlohmann::json> answers_;
+    std::set<long> posted_;  // commands whose answers nobody waits for
     std::function<bool(const nlohmann::json&)> immediate_;
     std::optional<Clock::time_point> deadline_;
     std::vector<std::string> watched_;

@@ -54,10 +54,19 @@ bool PageMachinery::Observe(const nlohmann::json& event) {
         // promises of another document.
         if (FromMainDocument(params) && params.contains("object")) {
             objectId_ = TextAt(params["object"], "objectId");
+            AwaitNextCall();
         }
         return true;
     }
+    // The waiting call was just answered: another waits for the next one.
+    if (method == "Runtime.bindingCalled" && TextAt(params, "name") == kBindingName && FromMainDocument(params)) {
+        AwaitNextCall();
+    }
     return false;
+}
+
+void PageMachinery::AwaitNextCall() {
+    if (Ready()) page_.PostCallFunctionAwaiting(objectId_, "function () { return this.awaitNextCall(); }");
 }
 
 bool PageMachinery::FromMainDocument(const nlohmann::json& params) const {

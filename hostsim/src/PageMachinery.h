@@ -59,6 +59,11 @@ public:
     bool Settle(long document, long id, bool ok, const nlohmann::json& value);
 
 private:
+    // Keeps one call of the simulator's waiting in the document, answered
+    // when the page next calls the host: the page's call then reaches the
+    // simulator at once instead of with Chromium's next batch of messages.
+    void AwaitNextCall();
+
     bool Fetches(std::size_t length) const {
         return shelf_ != nullptr && Ready() && !fetchRefused_ && length > kFetchedScriptBytes;
     }

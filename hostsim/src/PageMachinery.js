@@ -26,7 +26,19 @@ function tavroHostsimMachinery(objects, handOver) {
   if (window !== window.top) return;
   // The page may replace these later; the bridge keeps working the same.
   const stringify = JSON.stringify;
-  const send = (/** @type {unknown} */ request) => binding(stringify(request, wellFormed));
+  const PromiseOf = Promise;
+  // Chromium holds a page's binding calls back until it next sends the
+  // simulator something, which can take a frame; the simulator keeps one
+  // call of its own waiting (awaitNextCall), and answering it sends the
+  // page's call on at once.
+  /** @type {(() => void) | null} */
+  let wake = null;
+  const send = (/** @type {unknown} */ request) => {
+    binding(stringify(request, wellFormed));
+    const waiting = wake;
+    wake = null;
+    if (waiting) waiting();
+  };
   const evaluate = eval;
   const toWellFormed = String.prototype.toWellFormed;
   const fromEntries = Object.fromEntries;
@@ -99,6 +111,12 @@ function tavroHostsimMachinery(objects, handOver) {
       }
       // @ts-ignore
       window[objectName] = object;
+    },
+    /** Settles when the page next calls the simulator. */
+    awaitNextCall() {
+      return new PromiseOf((/** @type {(value: undefined) => void} */ resolve) => {
+        wake = () => resolve(undefined);
+      });
     },
     appendPiece(/** @type {string} */ piece) {
       pieces.push(piece);

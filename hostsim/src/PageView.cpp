@@ -140,14 +140,28 @@ std::optional<std::string> PageView::Evaluate(const std::string& script) {
     return std::nullopt;
 }
 
-nlohmann::json PageView::CallFunction(const std::string& objectId, const std::string& declaration,
-                                      const nlohmann::json& arguments, bool awaiting) {
+namespace {
+
+nlohmann::json CallFunctionParams(const std::string& objectId, const std::string& declaration,
+                                  const nlohmann::json& arguments, bool awaiting) {
     nlohmann::json values = nlohmann::json::array();
     for (const auto& argument : arguments) values.push_back({{"value", argument}});
     nlohmann::json params = {{"objectId", objectId}, {"functionDeclaration", declaration}, {"arguments", values},
                              {"returnByValue", awaiting}, {"silent", false}};
     if (awaiting) params["awaitPromise"] = true;
-    return Call("Runtime.callFunctionOn", params);
+    return params;
+}
+
+}  // namespace
+
+nlohmann::json PageView::CallFunction(const std::string& objectId, const std::string& declaration,
+                                      const nlohmann::json& arguments, bool awaiting) {
+    return Call("Runtime.callFunctionOn", CallFunctionParams(objectId, declaration, arguments, awaiting));
+}
+
+void PageView::PostCallFunctionAwaiting(const std::string& objectId, const std::string& declaration) {
+    devTools_.Post("Runtime.callFunctionOn", CallFunctionParams(objectId, declaration, nlohmann::json::array(), true),
+                   sessionId_);
 }
 
 std::optional<std::string> PageView::CallFunctionOn(const std::string& objectId, const std::string& declaration,

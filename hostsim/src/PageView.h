@@ -75,6 +75,9 @@ public:
 
     nlohmann::json Call(const std::string& method, const nlohmann::json& params = nlohmann::json::object());
 
+    // As CallFunctionAwaiting, without waiting: the result is dropped.
+    void PostCallFunctionAwaiting(const std::string& objectId, const std::string& declaration);
+
 private:
     // Runtime.callFunctionOn with plain values; `awaiting` waits for the
     // returned promise and asks for its value.
