@@ -104,6 +104,11 @@ struct ScriptFrame {
     std::string suffix;
     ScriptFrame(const char* head, const char* tail)
         : prefix(std::string(kEventScriptPrefix) + head), suffix(std::string(tail) + kEventScriptSuffix) {}
+
+    template <typename Char, std::size_t Width>
+    std::size_t ScriptLength(const std::vector<unsigned char>& image, const NumberTable<Char, Width>& table) const {
+        return prefix.size() + NumbersLength(image, table) + suffix.size();
+    }
 };
 
 // The numbers of both forms differ only in their separator. Written directly:
@@ -113,7 +118,7 @@ template <typename Char, std::size_t Width>
 std::basic_string<Char> ImageEventScript(const char* head, const std::vector<unsigned char>& image,
                                          const NumberTable<Char, Width>& table, const char* tail) {
     const ScriptFrame frame(head, tail);
-    const std::size_t length = frame.prefix.size() + NumbersLength(image, table) + frame.suffix.size();
+    const std::size_t length = frame.ScriptLength(image, table);
     // Room for the last entry's full-width copy, given back at the end.
     std::basic_string<Char> script(length + Width, Char());
     Char* const start = &script[0];
@@ -191,8 +196,7 @@ std::string MakeArchicadImageEventScript(const std::vector<unsigned char>& image
 
 std::size_t ArchicadImageEventScriptLength(const std::vector<unsigned char>& image) {
     static const NumberTable<char, 8> table(kArchicadSeparator);
-    const ScriptFrame frame(kArchicadImageEventHead, kArchicadImageEventTail);
-    return frame.prefix.size() + NumbersLength(image, table) + frame.suffix.size();
+    return ScriptFrame(kArchicadImageEventHead, kArchicadImageEventTail).ScriptLength(image, table);
 }
 
 void WriteArchicadImageEventScriptUtf16(const std::vector<unsigned char>& image,

@@ -90,11 +90,7 @@ nlohmann::json DevToolsConnection::Call(const std::string& method, const nlohman
                                         const std::string& sessionId) {
     if (auto gone = gone_.find(sessionId); gone != gone_.end()) throw PageGone(gone->second);
     const long id = ++nextId_;
-    nlohmann::json command = {{"id", id}, {"method", method}, {"params", params}};
-    if (!sessionId.empty()) command["sessionId"] = sessionId;
-    const std::string text = command.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    LogMessage("->", text);
-    if (!process_->Send(text)) {
+    if (!Send(id, method, params, sessionId)) {
         throw BrowserGone("Chromium ended unexpectedly (could not send " + method + ")");
     }
     const Clock::time_point deadline = deadline_ ? *deadline_ : Clock::now() + std::chrono::seconds(120);
@@ -131,14 +127,19 @@ nlohmann::json DevToolsConnection::Call(const std::string& method, const nlohman
 
 bool DevToolsConnection::Post(const std::string& method, const nlohmann::json& params, const std::string& sessionId) {
     const long id = ++nextId_;
+    posted_.insert(id);
+    if (Send(id, method, params, sessionId)) return true;
+    posted_.erase(id);
+    return false;
+}
+
+bool DevToolsConnection::Send(long id, const std::string& method, const nlohmann::json& params,
+                              const std::string& sessionId) {
     nlohmann::json command = {{"id", id}, {"method", method}, {"params", params}};
     if (!sessionId.empty()) command["sessionId"] = sessionId;
     const std::string text = command.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     LogMessage("->", text);
-    posted_.insert(id);
-    if (process_->Send(text)) return true;
-    posted_.erase(id);
-    return false;
+    return process_->Send(text);
 }
 
 void DevToolsConnection::NoteGone(const nlohmann::json& event) {

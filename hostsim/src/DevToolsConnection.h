@@ -9,10 +9,10 @@
 #include <deque>
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -88,6 +88,8 @@ public:
     ChromiumProcess& Process() { return *process_; }
 
 private:
+    // The command with that id, written to the browser; false when it is gone.
+    bool Send(long id, const std::string& method, const nlohmann::json& params, const std::string& sessionId);
     std::optional<nlohmann::json> Take(Clock::time_point deadline);
     void NoteGone(const nlohmann::json& event);
     void ReadLoop();

@@ -85,7 +85,7 @@ bool ScriptShelf::Serve(const std::string& path, httplib::Response& response) {
         // chunks, and the text goes as it is.
         auto pieces = std::make_shared<Utf16Pieces>(*entry->text16);
         response.set_content_provider(
-            Utf16Pieces::Utf8Size(*entry->text16), kContentType,
+            tavro::Utf8Length(*entry->text16), kContentType,
             [entry, pieces](std::size_t, std::size_t, httplib::DataSink& sink) {
                 std::lock_guard<std::mutex> lock(entry->mutex);
                 if (!entry->text16 || pieces->Done()) return false;

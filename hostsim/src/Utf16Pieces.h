@@ -18,9 +18,6 @@ public:
 
     explicit Utf16Pieces(std::u16string_view text) : text_(text) {}
 
-    // The length of the whole text's UTF-8, without converting it.
-    static std::size_t Utf8Size(std::u16string_view text) { return tavro::Utf8Length(text); }
-
     bool Done() const { return at_ == text_.size(); }
     // The next piece as UTF-8; empty once done.
     std::string Next() {

@@ -19,8 +19,8 @@ std::shared_ptr<const PictureBytes> TiffOfDrawing(const PictureBytes& rgba, int 
 
 std::shared_ptr<const PictureBytes> PngOfTiff(const EncodedView& saved, const std::uint8_t* tiff, std::size_t size) {
     const PictureBytes* known = saved.tiff.get();
-    if (known != nullptr && saved.png && known->size() == size && (size == 0 || std::memcmp(known->data(), tiff, size) == 0))
-        return saved.png;
+    const bool same = known != nullptr && known->size() == size && (size == 0 || std::memcmp(known->data(), tiff, size) == 0);
+    if (same && saved.png) return saved.png;
     if (tiff == nullptr) return nullptr;
     auto png = simhost::TiffToPng(PictureBytes(tiff, tiff + size));
     if (!png) return nullptr;

@@ -224,7 +224,8 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
                 host.controls_.drawing ? host.controls_.drawing(width, height) : DrawDefaultPicture(width, height);
             saved = {TiffOfDrawing(rgba, width, height), nullptr};
         }
-        return saved.tiff && simhost::WriteExportedFile(host.drive_.ToNative(record.path), *saved.tiff) ? NoError : APIERR_GENERAL;
+        const bool written = saved.tiff && simhost::WriteExportedFile(host.drive_.ToNative(record.path), *saved.tiff);
+        return written ? NoError : APIERR_GENERAL;
     }
 
     GSErrCode ConvertPicture(void* param) {
