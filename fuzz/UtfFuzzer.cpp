@@ -61,7 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::u16string anyUnits = fuzz::UnitsFromBytes(text);
     const std::string utf8 = tavro::Utf16ToUtf8(anyUnits);
     FUZZ_CHECK(fuzz::IsWellFormedUtf8(utf8));
-    FUZZ_CHECK(tavro::Utf8Length(anyUnits) == utf8.size());
     FUZZ_CHECK(tavro::Utf8ToUtf16(utf8) == fuzz::WithLoneSurrogatesReplaced(anyUnits));
 
     const std::size_t prefix = tavro::Utf8PrefixLength(text, maxBytes);

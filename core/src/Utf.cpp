@@ -175,26 +175,6 @@ std::string Utf16ToUtf8(std::u16string_view utf16) {
     return out;
 }
 
-std::size_t Utf8Length(std::u16string_view utf16) {
-    const std::size_t size = utf16.size();
-    std::size_t length = 0;
-    for (std::size_t i = 0; i < size;) {
-        std::uint64_t block;
-        while (i + 4 <= size && (std::memcpy(&block, utf16.data() + i, 8), (block & kNonAscii16) == 0)) {
-            length += 4;
-            i += 4;
-        }
-        while (i < size && utf16[i] < 0x80) {
-            ++length;
-            ++i;
-        }
-        if (i == size) break;
-        const char32_t c = DecodeUtf16(utf16, i);
-        length += c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
-    }
-    return length;
-}
-
 std::optional<Utf8Char> DecodeUtf8At(std::string_view bytes, std::size_t offset) {
     if (offset >= bytes.size()) return std::nullopt;
     std::size_t end = offset;

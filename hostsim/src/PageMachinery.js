@@ -46,7 +46,13 @@ function tavroHostsimMachinery(objects, handOver) {
   const isArray = Array.isArray;
   const apply = Reflect.apply;
   const pageFetch = window.fetch;
-  const responseText = Response.prototype.text;
+  const responseBody = /** @type {() => ReadableStream<Uint8Array> | null} */ (
+    Object.getOwnPropertyDescriptor(Response.prototype, 'body')?.get);
+  const getReader = ReadableStream.prototype.getReader;
+  const readChunk = ReadableStreamDefaultReader.prototype.read;
+  const Decoder = TextDecoder;
+  const decode = TextDecoder.prototype.decode;
+  const join = Array.prototype.join;
   const locationOrigin = () => window.location.origin;
 
   // A browser hands a host strings as UTF-8, each lone surrogate becoming
@@ -65,6 +71,26 @@ function tavroHostsimMachinery(objects, handOver) {
   const pieces = [];
   let fetched = '';
   let nextId = 0;
+
+  // The body as text, decoded as it arrives: a preview's hundreds of
+  // megabytes are decoded while the rest is still on its way instead of
+  // after it (Response.text decodes the same way, all at the end).
+  async function textOf(/** @type {Response} */ response) {
+    const body = apply(responseBody, response, []);
+    /** @type {string[]} */
+    const texts = [];
+    const decoder = new Decoder();
+    if (body !== null) {
+      const reader = apply(getReader, body, []);
+      for (;;) {
+        const { done, value } = await apply(readChunk, reader, []);
+        if (done) break;
+        texts[texts.length] = apply(decode, decoder, [value, { stream: true }]);
+      }
+    }
+    texts[texts.length] = apply(decode, decoder, []);
+    return apply(join, texts, ['']);
+  }
 
   /** @param {string} path */
   function ownerOf(path) {
@@ -132,7 +158,7 @@ function tavroHostsimMachinery(objects, handOver) {
       try {
         const response = await apply(pageFetch, window, [origin + path, { cache: 'no-store', credentials: 'omit' }]);
         if (!response.ok) return 'unfetched';
-        fetched = await apply(responseText, response, []);
+        fetched = await textOf(response);
       } catch (error) {
         return 'unfetched';
       }
@@ -150,7 +176,7 @@ function tavroHostsimMachinery(objects, handOver) {
       evaluate(script);
     },
     runPieces() {
-      const script = pieces.join('');
+      const script = apply(join, pieces, ['']);
       pieces.length = 0;
       evaluate(script);
     },

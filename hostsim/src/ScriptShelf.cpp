@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::size_t kChunkBytes = 4u << 20;
 constexpr const char* kContentType = "text/javascript; charset=utf-8";
+constexpr const char* kHostStringContentType = "application/octet-stream";
 
 // A name the page cannot guess: only the machinery is told it.
 std::string NewToken() {
@@ -81,17 +82,21 @@ bool ScriptShelf::Serve(const std::string& path, httplib::Response& response) {
                 return sink.write(entry->text->data() + offset, std::min(length, kChunkBytes));
             });
     } else if (entry->text16) {
-        // A known length: the library compresses only what it sends in
-        // chunks, and the text goes as it is.
+        // Sent as it is converted, in chunks: its UTF-8 length is not known
+        // before the end, and working it out first would hold the transfer
+        // back by a pass over the whole text. A type the library does not
+        // compress; the machinery decodes the bytes as UTF-8 itself.
         auto pieces = std::make_shared<Utf16Pieces>(*entry->text16);
-        response.set_content_provider(
-            tavro::Utf8Length(*entry->text16), kContentType,
-            [entry, pieces](std::size_t, std::size_t, httplib::DataSink& sink) {
-                std::lock_guard<std::mutex> lock(entry->mutex);
-                if (!entry->text16 || pieces->Done()) return false;
-                const std::string piece = pieces->Next();
-                return sink.write(piece.data(), piece.size());
-            });
+        response.set_chunked_content_provider(kHostStringContentType, [entry, pieces](std::size_t, httplib::DataSink& sink) {
+            std::lock_guard<std::mutex> lock(entry->mutex);
+            if (!entry->text16) return false;
+            if (pieces->Done()) {
+                sink.done();
+                return true;
+            }
+            const std::string piece = pieces->Next();
+            return sink.write(piece.data(), piece.size());
+        });
     } else {
         return false;
     }

@@ -32,7 +32,6 @@ TEST(Utf, ConversionsAroundTheAsciiBlocks) {
             const std::u16string units = ascii.substr(0, at) + insert.units + ascii.substr(at);
             const std::string expected = asciiUtf8.substr(0, at) + insert.utf8 + asciiUtf8.substr(at);
             EXPECT_EQ(Utf16ToUtf8(units), expected) << at;
-            EXPECT_EQ(Utf8Length(units), expected.size()) << at;
             const bool lone = insert.units[1] == 0 && insert.units[0] >= 0xD800 && insert.units[0] <= 0xDFFF;
             if (!lone) {
                 EXPECT_EQ(Utf8ToUtf16(expected), units) << at;
@@ -41,7 +40,6 @@ TEST(Utf, ConversionsAroundTheAsciiBlocks) {
     }
     for (std::size_t length = 0; length <= 17; ++length) {
         EXPECT_EQ(Utf16ToUtf8(ascii.substr(0, length)), asciiUtf8.substr(0, length));
-        EXPECT_EQ(Utf8Length(ascii.substr(0, length)), length);
     }
     // A high surrogate as the very last unit has no pair.
     EXPECT_EQ(Utf16ToUtf8(u"abcdefgh\xD83D"), "abcdefgh\xEF\xBF\xBD");

@@ -24,7 +24,7 @@ const std::vector<std::string> kLargeView = {"--view", "600x600", "--view-noise"
 struct PageKind {
     const char* name;
     const char* policy;  // the document's Content Security Policy, if any
-    bool replaces;       // the page replaces fetch, Response.text and eval
+    bool replaces;       // the page replaces fetch, the body's reading and decoding, and eval
     bool fetched;        // the script goes the fetch way
 };
 

@@ -15,8 +15,6 @@ std::u16string Utf8ToUtf16(std::string_view utf8);
 // needed), for strings of other allocators; answers the units written.
 std::size_t Utf8ToUtf16(std::string_view utf8, char16_t* out);
 std::string Utf16ToUtf8(std::u16string_view utf16);
-// The size of Utf16ToUtf8's answer, without converting.
-std::size_t Utf8Length(std::u16string_view utf16);
 
 // True when the bytes are well-formed UTF-8 (no overlongs, no surrogates).
 bool IsValidUtf8(std::string_view bytes);

@@ -1,7 +1,8 @@
 // A page for the long-script tests: asks for a preview and, at once, for the
 // host registration, and reports what arrived in which order. Its document
 // may carry a Content Security Policy, and with "?replace" it replaces the
-// fetch and eval functions the simulator's page side must not depend on.
+// fetching, reading, decoding and eval functions the simulator's page side
+// must not depend on.
 'use strict';
 
 const log = [];
@@ -20,6 +21,11 @@ window.dispatchWebViewEvent = function (event) {
 if (document.documentElement.dataset.replace === 'yes') {
   window.fetch = () => Promise.reject(new Error('the page fetches nothing'));
   Response.prototype.text = () => Promise.resolve('throw new Error("not the script")');
+  Object.defineProperty(Response.prototype, 'body', { get: () => null });
+  ReadableStream.prototype.getReader = () => ({ read: () => Promise.resolve({ done: true }) });
+  ReadableStreamDefaultReader.prototype.read = () => Promise.resolve({ done: true });
+  TextDecoder.prototype.decode = () => 'throw new Error("not the script");';
+  Array.prototype.join = () => 'throw new Error("not the script");';
   window.eval = () => {
     throw new Error('the page evaluates nothing');
   };
@@ -33,7 +39,7 @@ async function until(predicate) {
   }
 }
 
-const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
+const hex = (buffer) => Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).reduce((a, b) => a + b, '');
 
 window.addEventListener('load', async () => {
   const report = { ok: false };

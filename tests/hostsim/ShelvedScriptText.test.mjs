@@ -1,0 +1,70 @@
+// The page side's text of a fetched long script: decoded while it arrives,
+// it must be exactly what Response.text gives for the whole body, however
+// the body is cut on the way (a character split over chunks, a byte order
+// mark, a sequence broken off at the very end). The machinery runs here in
+// Node, whose fetch streams like Chromium's; its eval is a recorder.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import http from 'node:http';
+import { readFileSync } from 'node:fs';
+import vm from 'node:vm';
+
+const source = readFileSync(process.env.TAVRO_PAGE_MACHINERY, 'utf8');
+
+/** @type {string[]} */
+const evaluated = [];
+globalThis.window = globalThis;
+globalThis.top = globalThis;
+globalThis.eval = (text) => {
+  evaluated.push(text);
+};
+let machinery;
+vm.runInThisContext(`${source}([], (m) => { globalThis.hostsimMachinery = m; })`);
+machinery = globalThis.hostsimMachinery;
+delete globalThis.hostsimMachinery;
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Each case's body, in the pieces the server sends with a pause between.
+const bytes = (...values) => Buffer.from(values);
+const text = (value) => Buffer.from(value, 'utf8');
+const cases = [
+  { name: 'two-byte character split', parts: [text("x='"), bytes(0xc3), bytes(0xa9), text("';")] },
+  { name: 'three-byte character split after one and two bytes', parts: [text("x='\u20ac"), bytes(0xe2), bytes(0x82, 0xac), bytes(0xe2, 0x82), bytes(0xac), text("';")] },
+  { name: 'four-byte character a byte at a time', parts: [text("x='"), bytes(0xf0), bytes(0x9f), bytes(0x98), bytes(0x80), text("';")] },
+  { name: 'byte order mark split', parts: [bytes(0xef, 0xbb), bytes(0xbf), text('x=1;')] },
+  { name: 'sequence broken off at the end', parts: [text('x=1;//'), bytes(0xe2, 0x82)] },
+  { name: 'malformed bytes between chunks', parts: [text('x=1;//'), bytes(0xc3), bytes(0x28, 0xff), text('.')] },
+  { name: 'empty body', parts: [] },
+];
+
+let current = [];
+const server = http.createServer(async (_request, response) => {
+  response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Cache-Control': 'no-store' });
+  for (const part of current) {
+    response.write(part);
+    await sleep(30);  // each piece its own chunk at the reader
+  }
+  response.end();
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const origin = `http://127.0.0.1:${server.address().port}`;
+globalThis.location = { origin };
+
+test('a fetched script is the text Response.text would give', async (t) => {
+  for (const { name, parts } of cases) {
+    await t.test(name, async () => {
+      current = parts;
+      evaluated.length = 0;
+      assert.equal(await machinery.fetchShelved(origin, '/.tavro-hostsim/scripts/case'), 'fetched');
+      machinery.runFetched();
+      assert.deepEqual(evaluated, [await new Response(Buffer.concat(parts)).text()]);
+    });
+  }
+});
+
+test('a document of another origin fetches nothing', async () => {
+  assert.equal(await machinery.fetchShelved('http://elsewhere.example', '/.tavro-hostsim/scripts/x'), 'elsewhere');
+});
+
+test.after(() => server.close());
