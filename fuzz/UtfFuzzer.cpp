@@ -1,7 +1,6 @@
 // The UTF-8/UTF-16 helpers of the core, which every host string conversion
 // goes through: the validator and both conversions against the reference
-// reader, round trips, the UTF-8 length of units, and the whole-character
-// prefix.
+// reader, round trips, and the whole-character prefix.
 //
 // Input: one byte, the byte limit of the prefix; then the text, read both
 // as UTF-8 and as UTF-16 units (byte pairs).
