@@ -25,7 +25,9 @@ Usage: $(basename "$0") [options] [FILE.cpp ...]
 
 The SDK folders come from the environment: TAVRO_VWSDK_DIR (Vectorworks, the
 SDK2025 folder) and TAVRO_ACDEVKIT_DIR (Archicad, the folder holding the kit's
-Support/). A host whose folder is not given is not checked.
+Support/). A host whose folder is not given is not checked. TAVRO_CLANG names
+the clang++ to use, TAVRO_NLOHMANN_INCLUDE the folder holding the project's
+nlohmann/ (default /usr/include, as the Linux and MinGW builds use).
 
 Without FILEs every Windows-leg source of the checked hosts; FILEs need --host.
   --host vectorworks|archicad  check this host only
@@ -77,7 +79,8 @@ for host in "${hosts[@]}"; do
     fi
 done
 if [ ${#checked[@]} -eq 0 ]; then
-    reason="$(IFS=/; echo "${unset_names[*]}") not set"
+    reason="${unset_names[0]} not set"
+    [ ${#unset_names[@]} -eq 1 ] || reason="${unset_names[0]} and ${unset_names[1]} not set"
     [ $skip_missing -eq 1 ] && { echo "skipped: $reason"; exit $SKIPPED; }
     die "$reason: nothing to check (see --help)"
 fi
