@@ -3,6 +3,7 @@
 // are wrong, not the plug-in.
 #include "StdAfx.h"
 
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -31,6 +32,9 @@ using Host = VCOMPtr<VectorWorks::ISDK>;
 using FileDialog = VCOMPtr<VectorWorks::Filing::IFileChooserDialog>;
 using Folder = VCOMPtr<VectorWorks::Filing::IFolderIdentifier>;
 using File = VCOMPtr<VectorWorks::Filing::IFileIdentifier>;
+
+// The plug-in's own define reaches its sources too.
+static_assert(std::string_view(TAVRO_PARENT_APP_OS) == "Windows");
 
 // Page arguments arrive as the SDK's nlohmann values; core reads them.
 using Arguments = std::vector<nlohmann::json>;
