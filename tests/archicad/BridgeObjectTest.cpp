@@ -155,19 +155,25 @@ TEST_F(BridgeObject, RegisterAppRequestSendsHostOsAndProjectVersionEachTime) {
     EXPECT_EQ(Scripts(), twice);
 }
 
-// The same add-on, copied beside its resource file with DATA 100 replaced
-// by the given line (none: the resource is left out).
+// The same add-on, copied beside its resource file, with the given bytes in
+// the file that 'DATA' 100 names (none: the resource is left out).
 struct CopiedAddOn {
-    explicit CopiedAddOn(const std::string& dataLine) {
+    explicit CopiedAddOn(const std::optional<std::string>& versionBytes) {
         const fs::path original(TAVRO_ADDON_PATH);
         path = folder.path() / original.filename();
         fs::copy_file(original, path);
         const auto bytes = ReadBytes(fs::path(original).replace_extension(".grc"));
         std::string resources(bytes.begin(), bytes.end());
-        const std::string shipped = "DATA 100 \"" TAVRO_VERSION "\"";
-        const std::size_t at = resources.find(shipped);
-        if (at == std::string::npos) throw std::runtime_error("the resource file has no " + shipped);
-        WriteText(folder.path() / "Tavro.grc", resources.replace(at, shipped.size(), dataLine));
+        if (versionBytes) {
+            WriteText(folder.path() / "TavroVersion.txt", *versionBytes);
+        } else {
+            const std::size_t at = resources.find("'DATA' 100");
+            const std::size_t end = resources.find('}', at);
+            if (at == std::string::npos || end == std::string::npos)
+                throw std::runtime_error("the resource file has no 'DATA' 100");
+            resources.erase(at, end + 1 - at);
+        }
+        WriteText(folder.path() / "Tavro.grc", resources);
     }
     TempRoot folder;
     fs::path path;
@@ -176,7 +182,8 @@ struct CopiedAddOn {
 // The copy is made before, and removed after, the simulated host.
 class ResourcesOfCopy : protected CopiedAddOn, public ArchicadTest {
 protected:
-    explicit ResourcesOfCopy(const std::string& dataLine) : CopiedAddOn(dataLine), ArchicadTest(CopiedAddOn::path) {}
+    explicit ResourcesOfCopy(const std::optional<std::string>& versionBytes)
+        : CopiedAddOn(versionBytes), ArchicadTest(CopiedAddOn::path) {}
 
     std::string ClientVersionScript() {
         OpenPalette();
@@ -188,12 +195,12 @@ protected:
 
 class ClientVersion : public ResourcesOfCopy {
 protected:
-    ClientVersion() : ResourcesOfCopy("DATA 100 \"2.0.0.2 'beta'\"") {}
+    ClientVersion() : ResourcesOfCopy("2.0.0.2 'beta'") {}
 };
 
 class NoClientVersion : public ResourcesOfCopy {
 protected:
-    NoClientVersion() : ResourcesOfCopy("") {}
+    NoClientVersion() : ResourcesOfCopy(std::nullopt) {}
 };
 
 TEST_F(ClientVersion, IsReadFromDataResource100) {

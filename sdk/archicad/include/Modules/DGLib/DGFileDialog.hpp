@@ -1,0 +1,43 @@
+#pragma once
+// The system's file and folder dialogs.
+
+#include "DGDefs.h"
+#include "DGSystemDialog.hpp"
+#include "Location.hpp"
+
+namespace DG {
+
+class DG_DLL_EXPORT FileDialog : public SystemDialog {
+public:
+    // OpenFile picks one file, OpenMultiFile any number of them.
+    enum Type { OpenFile, OpenMultiFile, OpenFolder, OpenMultiFolder, Save };
+
+    FileDialog(Type type);
+    ~FileDialog() override;
+
+    void SetTitle(const GS::UniString& title);
+    void SetOKButtonText(const GS::UniString& text);
+    bool SetFolder(const IO::Location& location);
+    bool SelectFile(IO::Location location, bool needToDeleteExtension = true);
+    // True when the user confirmed; modal.
+    bool Invoke();
+    USize GetSelectionCount() const;
+    // An empty location past the selection.
+    const IO::Location& GetSelectedFile(UIndex index = 0) const;
+    const IO::Location& GetSelectedFolder() const;
+
+private:
+    Type type_;
+    GS::UniString title_;
+    GS::UniString okText_;
+    bool hasStartFolder_ = false;
+    IO::Location startFolder_;
+    bool hasPreselected_ = false;
+    IO::Location preselected_;
+    bool needToDeleteExtension_ = true;
+    GS::Array<IO::Location> files_;
+    IO::Location folder_;
+    IO::Location none_;
+};
+
+}  // namespace DG
