@@ -76,7 +76,7 @@ private:
 bool IsPlainValue(Kind kind) { return kind != Kind::kEmpty && kind != Kind::kArray && kind != Kind::kObject && kind != Kind::kFunction; }
 
 std::u16string UnitsOf(const GS::UniString& text) {
-    const GS::UniString::UStr units = text.ToUStr();
+    const auto units = text.ToUStr();
     return std::u16string(reinterpret_cast<const char16_t*>(units.Get()), text.GetLength());
 }
 

@@ -59,6 +59,6 @@ IO::Location FileInFolder(const IO::Location& folder, const std::string& fileNam
 std::u16string Utf16Path(const IO::Location& location) {
     GS::UniString path;
     location.ToPath(&path);
-    const GS::UniString::UStr units = path.ToUStr();
+    const auto units = path.ToUStr();
     return std::u16string(reinterpret_cast<const char16_t*>(units.Get()), path.GetLength());
 }

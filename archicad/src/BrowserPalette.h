@@ -6,6 +6,7 @@
 
 #include "APIEnvir.h"
 #include "ACAPinc.h"
+#include "DGBrowser.hpp"
 #include "DGModule.hpp"
 
 class BrowserPalette : public DG::Palette, public DG::PanelObserver {

@@ -1,7 +1,7 @@
 #include "HostText.h"
 
 std::string ToUtf8(const GS::UniString& text) {
-    const GS::UniString::CStr bytes = text.ToCStr(0, MaxUSize, CC_UTF8);
+    const auto bytes = text.ToCStr(0, MaxUSize, CC_UTF8);
     return std::string(bytes.Get(), bytes.GetLength());
 }
 

@@ -10,7 +10,7 @@
 namespace acsdk {
 
 inline std::string Utf8(const GS::UniString& text) {
-    const GS::UniString::CStr bytes = text.ToCStr(0, MaxUSize, CC_UTF8);
+    const auto bytes = text.ToCStr(0, MaxUSize, CC_UTF8);
     return std::string(bytes.Get(), bytes.GetLength());
 }
 
@@ -19,7 +19,7 @@ inline GS::UniString FromUtf8(const std::string& text) {
 }
 
 inline std::u16string Units(const GS::UniString& text) {
-    const GS::UniString::UStr units = text.ToUStr();
+    const auto units = text.ToUStr();
     return std::u16string(reinterpret_cast<const char16_t*>(units.Get()), text.GetLength());
 }
 

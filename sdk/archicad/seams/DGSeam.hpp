@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DGBrowser.hpp"
 #include "DGModule.hpp"
 
 namespace DG {

@@ -140,7 +140,7 @@ void Browser::LoadURL(const GS::UniString& url) {
 
 bool Browser::ExecuteJS(const GS::UniString& script) {
     if (seam == nullptr) return false;
-    const GS::UniString::UStr units = script.ToUStr();
+    const auto units = script.ToUStr();
     seam->BrowserExecuteJS(*this, std::u16string_view(reinterpret_cast<const char16_t*>(units.Get()), script.GetLength()));
     return true;
 }

@@ -8,6 +8,9 @@
 namespace GS {
 namespace {
 
+using Units = std::basic_string<char16_t, std::char_traits<char16_t>, Allocator<char16_t>>;
+using Bytes = std::basic_string<char, std::char_traits<char>, Allocator<char>>;
+
 // Code page 1252, which this stand-in plays as the system's (CC_Default):
 // bytes 0x80 to 0x9F; the others are Latin-1. The five unassigned ones stand
 // for the control characters of the same number, as Windows reads them.
@@ -28,8 +31,8 @@ char ToCodePage(char16_t unit) {
     return '?';
 }
 
-UniString::Units FromBytes(std::string_view bytes, GSCharCode charCode) {
-    UniString::Units units(bytes.size(), u'\0');
+Units FromBytes(std::string_view bytes, GSCharCode charCode) {
+    Units units(bytes.size(), u'\0');
     if (charCode == CC_UTF8) {
         units.resize(tavro::Utf8ToUtf16(bytes, units.data()));
     } else {

@@ -12,11 +12,14 @@
 namespace GS {
 
 class GSROOT_DLL_EXPORT UniString {
-public:
+private:
     using Units = std::basic_string<char16_t, std::char_traits<char16_t>, Allocator<char16_t>>;
     using Bytes = std::basic_string<char, std::char_traits<char>, Allocator<char>>;
 
+public:
     enum OnConversionError { ReplaceWithFillers, ThrowException };
+
+private:
 
     // 8-bit text, NUL-terminated, owned by the object.
     class GSROOT_DLL_EXPORT CStr {
@@ -53,6 +56,7 @@ public:
         bool ownsContent_;
     };
 
+public:
     UniString() = default;
     UniString(const UniChar::Layout* uStr);
     UniString(const UniChar::Layout* uChars, USize charCount);
