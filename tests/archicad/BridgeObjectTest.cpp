@@ -6,6 +6,8 @@
 #include <gtest/gtest-spi.h>
 
 #include "ArchicadTest.h"
+#include "MemoryControl.hpp"
+#include "tavro/PageBridge.h"
 
 namespace tavro::testing {
 namespace {
@@ -109,6 +111,34 @@ TEST_F(BridgeObject, CallFailsWhenAMemoryBlockOrHandleRemains) {
         Controls().plantedLeak = c.leak;
         EXPECT_NONFATAL_FAILURE(Call("registerAppRequest"), c.failure);
     }
+}
+
+// Memory that runs out inside a handler raises the kit's OutOfMemoryException
+// (GSNew.hpp), which is a std::bad_alloc too: the handler reports it, with
+// the same text as any allocation failure, and the call answers true. Here
+// the first allocation after the save dialog fails, inside the handler.
+TEST_F(BridgeObject, MemoryRunningOutInsideAHandlerIsReported) {
+    Controls().fileDialogs = [](const DG::FileDialogRequest&) {
+        acsdk::MemoryControl::FailAllocation(1);
+        return acsim::ConfirmFiles({"C:/Out/render.jpeg"});
+    };
+    Call("saveRenderingAs", json::array({"QUJD", "C:/Missing", "Kitchen"}));
+    acsdk::MemoryControl::FailAllocation(0);
+    EXPECT_EQ(Reports(), std::vector<std::string>{"save selected render error: std::bad_alloc, location: " +
+                                                  std::string(tavro::kUnknownLocation)});
+    EXPECT_FALSE(fs::exists(Drive("Out/render.jpeg")));
+}
+
+// A non-ASCII text reaches the report as written: the add-on hands the host
+// UTF-8 (CC_UTF8), not 8-bit text in the system code page.
+TEST_F(BridgeObject, NonAsciiErrorTextReachesTheReportIntact) {
+    const std::string message = "K\xC3\xBC" "che \xE6\x97\xA5\xE6\x9C\xAC 100%";
+    Controls().fileDialogs = [message](const DG::FileDialogRequest&) -> DG::FileDialogAnswer {
+        throw std::runtime_error(message);
+    };
+    Call("setRenderingsFolder", json(""));
+    EXPECT_EQ(Reports(),
+              std::vector<std::string>{"set folder path error: " + message + ", location: error location unknown"});
 }
 
 // The host's report reads its format printf-style; an error text holding

@@ -73,7 +73,8 @@ GSHandle RSLoadResource_ParamAdapter(const char*, UInt32, GSResType resType, GSR
     }
     if (typeText == "MDID" && body.size() == 2) {
         try {
-            const UInt32 numbers[2] = {static_cast<UInt32>(std::stoul(body[0])), static_cast<UInt32>(std::stoul(body[1]))};
+            const UInt32 numbers[2] = {static_cast<UInt32>(std::stoul(body[0], nullptr, 0)),
+                                       static_cast<UInt32>(std::stoul(body[1], nullptr, 0))};
             return HandleWith(numbers, sizeof numbers);
         } catch (const std::exception&) {
             return nullptr;  // a malformed number is no resource
