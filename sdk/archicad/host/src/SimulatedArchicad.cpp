@@ -127,7 +127,7 @@ void BrowserPage::ExecuteHostJS(std::u16string_view script) { ExecuteJS(tavro::U
 struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, Shell::HostSeam {
     explicit Impl(SimulatedArchicad& host) : host(host) {}
     SimulatedArchicad& host;
-    EncodedView saved;  // of the last 'SAVE'
+    EncodedView saved;  // of the last save
 
     static SimulatedArchicad& From(API_HostContext context) {
         return context ? *static_cast<SimulatedArchicad*>(context) : *current;

@@ -155,12 +155,13 @@ bool Browser::RegisterAsynchJSObject(GS::Ref<JS::Object> object) {
 // --- File dialogs ---------------------------------------------------------------------
 
 SystemDialog::~SystemDialog() = default;
+bool SystemDialog::Invoke() { return InvokeImpl(); }
+void SystemDialog::SetTitle(const GS::UniString& title) { title_ = title; }
+void SystemDialog::SetOKButtonText(const GS::UniString& text) { okText_ = text; }
 
 FileDialog::FileDialog(Type type) : type_(type) {}
 FileDialog::~FileDialog() = default;
 
-void FileDialog::SetTitle(const GS::UniString& title) { title_ = title; }
-void FileDialog::SetOKButtonText(const GS::UniString& text) { okText_ = text; }
 bool FileDialog::SetFolder(const IO::Location& location) {
     startFolder_ = location;
     hasStartFolder_ = true;
@@ -174,14 +175,14 @@ bool FileDialog::SelectFile(IO::Location location, bool needToDeleteExtension) {
     return true;
 }
 
-bool FileDialog::Invoke() {
+bool FileDialog::InvokeImpl() {
     files_.Clear();
     folder_ = IO::Location();
     if (seam == nullptr) return false;
     FileDialogRequest request;
     request.type = type_;
-    request.title = Utf8(title_);
-    if (!okText_.IsEmpty()) request.okText = Utf8(okText_);
+    request.title = Utf8(GetTitleText());
+    if (!GetOKButtonText().IsEmpty()) request.okText = Utf8(GetOKButtonText());
     if (hasStartFolder_) request.folder = PathText(startFolder_);
     if (hasPreselected_) request.selectedFile = PathText(preselected_);
     request.selectOption = needToDeleteExtension_;

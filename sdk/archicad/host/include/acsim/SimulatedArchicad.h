@@ -150,10 +150,10 @@ struct Controls {
     enum class Convert { kReal, kFail, kNoHandle, kFailWithHandle };
     SaveView saveView = SaveView::kWriteTiff;
     Convert convert = Convert::kReal;
-    // The drawing 'SAVE' writes (RGBA rows, top first), encoded on each save.
+    // The drawing a save writes (RGBA rows, top first), encoded on each save.
     std::function<std::vector<std::uint8_t>(int width, int height)> drawing;
     // Or the view at drawingWidth x drawingHeight as its owner encoded and
-    // keeps it; 'CMPI' then gives its PNG for exactly its TIFF's bytes.
+    // keeps it; the conversion then gives its PNG for exactly its TIFF's bytes.
     std::function<EncodedView()> encodedView;
     int drawingWidth = 64;
     int drawingHeight = 48;
@@ -278,6 +278,7 @@ public:
     // --- Loading ------------------------------------------------------------------
     const std::array<std::uint8_t, 120>& EntryRecordBytes() const { return entryBytes_; }
     GSErrCode Connect();
+    // CheckEnvironment, RegisterInterface, Initialize, FreeData.
     Describe DescribeAddOn();
     GSErrCode RegisterMenus();
     GSErrCode Initialize();

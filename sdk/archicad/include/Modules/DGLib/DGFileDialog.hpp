@@ -15,21 +15,18 @@ public:
     FileDialog(Type type);
     ~FileDialog() override;
 
-    void SetTitle(const GS::UniString& title);
-    void SetOKButtonText(const GS::UniString& text);
     bool SetFolder(const IO::Location& location);
     bool SelectFile(IO::Location location, bool needToDeleteExtension = true);
-    // True when the user confirmed; modal.
-    bool Invoke();
     USize GetSelectionCount() const;
     // An empty location past the selection.
     const IO::Location& GetSelectedFile(UIndex index = 0) const;
     const IO::Location& GetSelectedFolder() const;
 
+protected:
+    bool InvokeImpl() override;
+
 private:
     Type type_;
-    GS::UniString title_;
-    GS::UniString okText_;
     bool hasStartFolder_ = false;
     IO::Location startFolder_;
     bool hasPreselected_ = false;

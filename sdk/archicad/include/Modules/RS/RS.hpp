@@ -1,8 +1,8 @@
 #pragma once
 // The host's resource manager. An add-on's resources are its .grc sources as
-// the C preprocessor leaves them (see sdk/archicad/README.md): on Windows
-// compiled into the library, elsewhere in a file beside it (same name,
-// extension ".grc"). The module image cache reads them once and answers
+// the C preprocessor leaves them (the format: modules/RS/ResourceFile.h): on
+// Windows compiled into the library, elsewhere in a file beside it (same
+// name, extension ".grc"). The module image cache reads them once and answers
 // lookups by resource module id.
 
 #include "Definitions.hpp"
