@@ -10,11 +10,7 @@ class Location;
 
 // File types, numbered in the kit's order.
 typedef enum {
-    APIFType_None = 0,
-    APIFType_PNGFile = 16,
-    APIFType_BMPFile = 17,
-    APIFType_TIFFFile = 18,
-    APIFType_JPEGFile = 19
+    APIFType_TIFFFile = 18  // a TIFF picture
 } API_FTypeID;
 
 struct API_FileSavePars {

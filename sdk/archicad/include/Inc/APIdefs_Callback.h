@@ -13,11 +13,9 @@ typedef GSErrCode APIMenuCommandProc(const API_MenuParams* menuParams);
 // param: for APIPalMsg_IsPaletteVisible the address of the bool to answer in.
 typedef GSErrCode APIPaletteControlCallBackProc(Int32 referenceID, API_PaletteMessageID messageID, GS::IntPtr param);
 
-// Project events, as bits of the mask given to ACAPI_ProjectOperation_CatchProjectEvent.
-typedef enum {
-    APINotify_New = 0x00000001,
-    APINotify_Open = 0x00000004,
-    APINotify_Close = 0x00000020,
+// Project events, as bits of the mask given to ACAPI_ProjectOperation_CatchProjectEvent
+// (every int a value of the type, as with API_PaletteMessageID).
+typedef enum : int {
     APINotify_Quit = 0x00000040  // the application quits
 } API_NotifyEventID;
 

@@ -12,8 +12,10 @@ struct API_MenuItemRef {
     Int32 filler_2[2];
 };
 
-// What the host asks of a modeless palette it manages.
-typedef enum {
+// What the host asks of a modeless palette it manages. The host may send
+// numbers the add-on does not know: every int is a value of the type (as
+// with the kit's compiler, whose enums are ints).
+typedef enum : int {
     APIPalMsg_ClosePalette = 1,        // close the palette
     APIPalMsg_HidePalette_Begin = 2,   // hide it for a while
     APIPalMsg_HidePalette_End = 3,     // it may be shown again

@@ -35,8 +35,7 @@ struct API_EnvirParams {
 
 // Where ACAPI_MenuItem_RegisterMenu puts the add-on's menu.
 typedef enum {
-    MenuCode_UserDef = 0,  // a main menu of the add-on's own, placed by the user's work environment
-    MenuCode_Palettes = 12
+    MenuCode_UserDef = 0  // a main menu of the add-on's own, placed by the user's work environment
 } APIMenuCodeID;
 
 #define MenuFlag_Default 0x0000

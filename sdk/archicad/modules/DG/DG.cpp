@@ -4,6 +4,7 @@
 #include "DGSeam.hpp"
 #include "HostText.h"
 #include "RSSeam.hpp"
+#include "UniStringAccess.hpp"
 
 namespace DG {
 namespace {
@@ -140,8 +141,7 @@ void Browser::LoadURL(const GS::UniString& url) {
 
 bool Browser::ExecuteJS(const GS::UniString& script) {
     if (seam == nullptr) return false;
-    const auto units = script.ToUStr();
-    seam->BrowserExecuteJS(*this, std::u16string_view(reinterpret_cast<const char16_t*>(units.Get()), script.GetLength()));
+    seam->BrowserExecuteJS(*this, acsdk::UniStringAccess::Units(script));
     return true;
 }
 

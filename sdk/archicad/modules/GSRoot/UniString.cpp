@@ -73,7 +73,6 @@ UniString::CStr UniString::ToCStr(UIndex from, USize range, GSCharCode charCode,
 }
 
 UniString::UStr UniString::ToUStr(UIndex from, USize range) const {
-    if (from == 0 && range >= units_.size()) return UStr(units_.c_str());
     if (from >= units_.size()) return UStr(Units());
     return UStr(units_.substr(from, range));
 }

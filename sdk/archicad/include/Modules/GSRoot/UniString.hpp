@@ -9,9 +9,15 @@
 #include "MemoryManager.hpp"
 #include "UniCHar.hpp"
 
+namespace acsdk {
+struct UniStringAccess;  // stand-in only: the host modules' view of the units (seams/UniStringAccess.hpp)
+}
+
 namespace GS {
 
 class GSROOT_DLL_EXPORT UniString {
+    friend struct acsdk::UniStringAccess;
+
 private:
     using Units = std::basic_string<char16_t, std::char_traits<char16_t>, Allocator<char16_t>>;
     using Bytes = std::basic_string<char, std::char_traits<char>, Allocator<char>>;
@@ -36,24 +42,18 @@ private:
         Bytes bytes_;
     };
 
-    // UTF-16 text, NUL-terminated: the string's own units while the string
-    // stays unchanged (the whole string), or a copy the object owns (a part).
+    // UTF-16 text, NUL-terminated: a copy the object owns.
     class GSROOT_DLL_EXPORT UStr {
     public:
-        explicit UStr(const char16_t* content) : content_(content), ownsContent_(false) {}
-        explicit UStr(Units owned) : content_(nullptr), owned_(std::move(owned)), ownsContent_(true) {}
+        explicit UStr(Units units) : units_(std::move(units)) {}
         UStr(UStr&&) = default;
         UStr(const UStr&) = delete;
         UStr& operator=(const UStr&) = delete;
         operator const UniChar::Layout*() const noexcept { return Get(); }
-        const UniChar::Layout* Get() const noexcept {
-            return reinterpret_cast<const UniChar::Layout*>(ownsContent_ ? owned_.c_str() : content_);
-        }
+        const UniChar::Layout* Get() const noexcept { return reinterpret_cast<const UniChar::Layout*>(units_.c_str()); }
 
     private:
-        const char16_t* content_;
-        Units owned_;
-        bool ownsContent_;
+        Units units_;
     };
 
 public:
