@@ -12,8 +12,8 @@
 //   'GICN' 1 "description" { "image" }      an image of the images folder
 //
 // Comments (/* */ and //), which a preprocessed text no longer holds, are
-// read as blanks; so are the preprocessor's own "#" lines. In strings \" \\
-// \n \t and \r stand for what C means by them.
+// read as blanks; so are the preprocessor's own "#" lines. In strings the
+// escapes \" \\ \n \t and \r stand for what C means by them.
 
 #include <optional>
 #include <string>
