@@ -110,8 +110,9 @@ elseif(TARGET tavro-hostsim)
     tavro_install_binary(TavroPalette DESTINATION ${_vectorworks_dir} COMPONENT hostsim)
     install(DIRECTORY ${_vectorworks_build}/TavroPalette DESTINATION ${_vectorworks_dir} COMPONENT hostsim)
     tavro_install_binary(Tavro DESTINATION ${_archicad_dir} COMPONENT hostsim)
-    install(FILES ${_archicad_build}/Tavro.grc DESTINATION ${_archicad_dir} COMPONENT hostsim)
-    install(DIRECTORY ${_archicad_build}/icons DESTINATION ${_archicad_dir} COMPONENT hostsim)
+    install(FILES ${_archicad_build}/Tavro.grc ${_archicad_build}/TavroVersion.txt DESTINATION ${_archicad_dir}
+            COMPONENT hostsim)
+    install(DIRECTORY ${_archicad_build}/Images DESTINATION ${_archicad_dir} COMPONENT hostsim)
     # For a web team's own tests: the page contract and the Playwright helper,
     # which finds the simulator at hostsim/ beside it.
     install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/host-bridge ${CMAKE_SOURCE_DIR}/web/hostsim-playwright

@@ -14,8 +14,8 @@
 
 #include "ArgumentText.h"
 #include "FuzzSupport.h"
-#include "GSRoot/GSRoot.h"
-#include "JavascriptEngine/JavascriptEngine.h"
+#include "JSValues.hpp"
+#include "MemoryControl.hpp"
 
 namespace {
 
@@ -49,7 +49,7 @@ public:
                 for (std::size_t i = 0; i < count && at_ + 1 < size_; ++i)
                     node.units += static_cast<char16_t>(Byte() | Byte() << 8);
                 return GS::Ref<JS::Base>(
-                    new JS::Value(GS::UniString(node.units.data(), static_cast<USize>(node.units.size()))));
+                    new JS::Value(GS::UniString(std::u16string_view(node.units))));
             }
             case Kind::kArray: {
                 GS::Ref<JS::Array> array(new JS::Array());
@@ -75,7 +75,10 @@ private:
 
 bool IsPlainValue(Kind kind) { return kind != Kind::kEmpty && kind != Kind::kArray && kind != Kind::kObject && kind != Kind::kFunction; }
 
-std::u16string UnitsOf(const GS::UniString& text) { return std::u16string(text.ToUStr(), text.GetLength()); }
+std::u16string UnitsOf(const GS::UniString& text) {
+    const auto units = text.ToUStr();
+    return std::u16string(reinterpret_cast<const char16_t*>(units.Get()), text.GetLength());
+}
 
 enum class Outcome { kValue, kClassCast, kNullReference };
 
@@ -132,13 +135,13 @@ void CheckTextList(const GS::Ref<JS::Base>& parameter, const Node& node) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::size_t blocksBefore = GS::MemoryManager::LiveAllocations();
+    const std::size_t blocksBefore = acsdk::MemoryControl::LiveAllocations();
     {
         Node node;
         const GS::Ref<JS::Base> parameter = Builder(data, size).Build(node, 0);
         CheckText(parameter, node);
         CheckTextList(parameter, node);
     }
-    FUZZ_CHECK(GS::MemoryManager::LiveAllocations() == blocksBefore);
+    FUZZ_CHECK(acsdk::MemoryControl::LiveAllocations() == blocksBefore);
     return 0;
 }

@@ -1,24 +1,20 @@
-# Writes the Windows icon resources of Tavro.apx from the ICON and GROUP_ICON
-# lines of the add-on's resource file, so that the library's file icon is
-# made of exactly the images that file lists, under the same ids:
-#   cmake -DGRC=<Tavro.grc> [-DICON_BASE=<folder>] -DOUTPUT=<file to include in the .rc>
+# Writes the Windows file icon of Tavro.apx from the 'GICN' list of the
+# add-on's fixed resources (preprocessed), so that the icon is made of exactly
+# the images that list names, each an icon image under its GICN id, and one
+# icon group (id 1) of them in list order:
+#   cmake -DGRC=<TavroFix.grc.i> -DIMAGES=<folder> -DOUTPUT=<file to include in the .rc2>
 #         -P IconResources.cmake
-# Icon files are relative to ICON_BASE, by default the folder of GRC.
-#
-# ICON <id> "<file>" names an 8-bit RGBA PNG, stored as it is, or a 32-bit
-# bottom-up BMP, stored as an icon bitmap: its header with the height doubled
-# for the AND mask after the pixels (all clear: the alpha channel decides).
-# GROUP_ICON <id> <icon ids...> becomes the icon directory. Resource data
+# 'GICN' <id> "<description>" { "<name>" } names IMAGES/<name>.png, an 8-bit
+# RGBA PNG stored as it is, or IMAGES/<name>.bmp, a 32-bit bottom-up BMP
+# stored as an icon bitmap: its header with the height doubled for the AND
+# mask after the pixels (all clear: the alpha channel decides). Resource data
 # blocks hold 16-bit words unless a number ends in L (32 bits).
 
 cmake_minimum_required(VERSION 3.25)
 
-file(STRINGS "${GRC}" lines REGEX "^(ICON|GROUP_ICON) ")
-if(DEFINED ICON_BASE)
-    set(base "${ICON_BASE}")
-else()
-    get_filename_component(base "${GRC}" DIRECTORY)
-endif()
+file(STRINGS "${GRC}" lines REGEX "^[ \t]*'GICN' ")
+set(group 1)
+set(members "")
 
 # An unsigned number stored in the file at offset (size bytes; little-endian
 # unless BIG is given).
@@ -34,11 +30,16 @@ endfunction()
 
 set(text "// Made by the build from ${GRC}.\n")
 foreach(line IN LISTS lines)
-    if(line MATCHES "^ICON ([0-9]+) \"([^\"]+)\"$")
+    if(line MATCHES "^[ \t]*'GICN' ([0-9]+) \"[^\"]*\" { \"([^\"]+)\" }[ \t]*$")
         set(id ${CMAKE_MATCH_1})
-        set(path "${base}/${CMAKE_MATCH_2}")
+        list(APPEND members ${id})
+        if(EXISTS "${IMAGES}/${CMAKE_MATCH_2}.png")
+            set(path "${IMAGES}/${CMAKE_MATCH_2}.png")
+        else()
+            set(path "${IMAGES}/${CMAKE_MATCH_2}.bmp")
+        endif()
         if(NOT EXISTS "${path}")
-            message(FATAL_ERROR "ICON ${id}: ${path} is missing")
+            message(FATAL_ERROR "'GICN' ${id}: no ${IMAGES}/${CMAKE_MATCH_2}.png or .bmp")
         endif()
         file(READ "${path}" signature LIMIT 2)
         if(signature STREQUAL "BM")
@@ -49,7 +50,7 @@ foreach(line IN LISTS lines)
             read_number("${path}" 28 2 depth)
             read_number("${path}" 30 4 compression)
             if(NOT header_size EQUAL 40 OR NOT depth EQUAL 32 OR NOT compression EQUAL 0 OR height GREATER 2147483647)
-                message(FATAL_ERROR "ICON ${id}: ${path} is no uncompressed 32-bit bottom-up bitmap")
+                message(FATAL_ERROR "'GICN' ${id}: ${path} is no uncompressed 32-bit bottom-up bitmap")
             endif()
             math(EXPR pixel_bytes "${width} * ${height} * 4")
             math(EXPR mask_bytes "(${width} + 31) / 32 * 4 * ${height}")
@@ -60,7 +61,7 @@ foreach(line IN LISTS lines)
             string(LENGTH "${pixels}" read_length)
             math(EXPR read_bytes "${read_length} / 2")
             if(NOT read_bytes EQUAL pixel_bytes)
-                message(FATAL_ERROR "ICON ${id}: ${path} holds fewer pixels than its header says")
+                message(FATAL_ERROR "'GICN' ${id}: ${path} holds fewer pixels than its header says")
             endif()
             string(REGEX REPLACE "(..)(..)" "0x\\2\\1," pixels "${pixels}")
             string(REPEAT "0x....," 32 line_of_words)  # CMake's expressions know no {32}
@@ -77,37 +78,33 @@ foreach(line IN LISTS lines)
         else()
             file(READ "${path}" png_signature LIMIT 8 HEX)
             if(NOT png_signature STREQUAL "89504e470d0a1a0a")
-                message(FATAL_ERROR "ICON ${id}: ${path} is neither a PNG nor a bitmap")
+                message(FATAL_ERROR "'GICN' ${id}: ${path} is neither a PNG nor a bitmap")
             endif()
             read_number("${path}" 16 4 width BIG)
             read_number("${path}" 20 4 height BIG)
             read_number("${path}" 24 1 bit_depth)
             read_number("${path}" 25 1 color_type)
             if(NOT bit_depth EQUAL 8 OR NOT color_type EQUAL 6)
-                message(FATAL_ERROR "ICON ${id}: ${path} is no 8-bit RGBA PNG")
+                message(FATAL_ERROR "'GICN' ${id}: ${path} is no 8-bit RGBA PNG")
             endif()
             file(SIZE "${path}" bytes)
             string(APPEND text "${id} 3 \"${path}\"\n")
         endif()
         # Directory entry: width and height in one byte each (0 means 256 or more).
         set(size_of_${id} ${width} ${height} ${bytes})
-    elseif(line MATCHES "^GROUP_ICON ([0-9]+)(( [0-9]+)+)$")
-        set(group ${CMAKE_MATCH_1})
-        string(STRIP "${CMAKE_MATCH_2}" members)
-        string(REPLACE " " ";" members "${members}")
     else()
-        message(FATAL_ERROR "Unreadable icon line in ${GRC}: ${line}")
+        message(FATAL_ERROR "Unreadable 'GICN' line in ${GRC}: ${line}")
     endif()
 endforeach()
 
-if(NOT DEFINED group)
-    message(FATAL_ERROR "${GRC} has no GROUP_ICON")
+if(members STREQUAL "")
+    message(FATAL_ERROR "${GRC} has no 'GICN'")
 endif()
 list(LENGTH members count)
 string(APPEND text "${group} 14 BEGIN\n0, 1, ${count},\n")
 foreach(id IN LISTS members)
     if(NOT DEFINED size_of_${id})
-        message(FATAL_ERROR "GROUP_ICON ${group} lists ICON ${id}, which ${GRC} does not define")
+        message(FATAL_ERROR "the icon group lists ${id}, which ${GRC} does not define")
     endif()
     list(GET size_of_${id} 0 width)
     list(GET size_of_${id} 1 height)

@@ -1,11 +1,16 @@
 #include "ArchicadStore.h"
 
-#include "ACAPI/ACAPI.h"
+#include "APIEnvir.h"
+#include "ACAPinc.h"
+
+#include "FileSystem.hpp"
 #include "HostText.h"
+#include "RelativeLocation.hpp"
 
 namespace {
 
-constexpr API_SpecFolderID kStoreBaseFolder = 4;
+// The store lives in the host's cache folder (special folder 4).
+constexpr API_SpecFolderID kStoreBaseFolder = API_CacheFolderID;
 
 }  // namespace
 
@@ -23,7 +28,7 @@ tavro::HostAnswer ArchicadStore::Exists(const IO::Location& folder) {
 }
 
 std::int32_t ArchicadStore::Create(const IO::Location& folder) {
-    return IO::fileSystem.CreateFolder(folder, IO::ReportAccessDenied);
+    return IO::fileSystem.CreateFolder(folder, IO::AccessDeniedIsError);
 }
 
 std::string ArchicadStore::FullPath(const IO::Location& folder) {
@@ -35,7 +40,7 @@ std::string ArchicadStore::FullPath(const IO::Location& folder) {
 ArchicadStore::SpecialFolder ArchicadStore::BaseFolder() {
     API_SpecFolderID id = kStoreBaseFolder;
     SpecialFolder result;
-    result.code = ACAPI_CallBySelector(APISel_GetSpecialFolder, &id, &result.folder);
+    result.code = ACAPI_ProjectSettings_GetSpecFolder(&id, &result.folder);
     return result;
 }
 
@@ -54,5 +59,6 @@ IO::Location FileInFolder(const IO::Location& folder, const std::string& fileNam
 std::u16string Utf16Path(const IO::Location& location) {
     GS::UniString path;
     location.ToPath(&path);
-    return path.ToUStr();
+    const auto units = path.ToUStr();
+    return std::u16string(reinterpret_cast<const char16_t*>(units.Get()), path.GetLength());
 }

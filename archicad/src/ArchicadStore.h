@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "InputOutput/InputOutput.h"
+#include "Location.hpp"
 #include "tavro/RenderingStore.h"
 
 class ArchicadStore : public tavro::ArchicadStoreFolderHost<IO::Location> {

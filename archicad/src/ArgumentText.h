@@ -4,7 +4,10 @@
 
 #include <optional>
 
-#include "JavascriptEngine/JavascriptEngine.h"
+#include "Array.hpp"
+#include "JSValues.hpp"
+#include "Ref.hpp"
+#include "UniString.hpp"
 
 // A string value's text; the empty text for no value and for other plain
 // values. Raises GS::ClassCastException for an array, object or function.

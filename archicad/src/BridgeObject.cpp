@@ -3,23 +3,35 @@
 #include <array>
 #include <cstring>
 
-#include "ACAPI/ACAPI.h"
+#include "APIEnvir.h"
+#include "ACAPinc.h"
+
 #include "BrowserPalette.h"
 #include "HandleOwner.h"
 #include "HostText.h"
-#include "ModuleResources.h"
+#include "RS.hpp"
 #include "PreviewCapture.h"
 #include "RenderingCommands.h"
-#include "ResourceIds.h"
+#include "ResourceIds.hpp"
 #include "tavro/PageBridge.h"
 
 namespace {
 
 constexpr const char* kHostNameAndVersion = "Archicad 28";
-// The report reads its format as printf does: the error text, which may hold
-// a "%" of its own, is only ever the argument.
-constexpr const char* kTextAsItIs = "%s";
 constexpr bool kWithAlert = true;
+
+// The report reads its format as printf does, so the text goes in as a
+// format that says only itself: every "%" doubled. No 8-bit argument is
+// passed, whose character code the host's "%s" would decide.
+GS::UniString LiteralFormat(const std::string& text) {
+    std::string format;
+    format.reserve(text.size());
+    for (char c : text) {
+        format += c;
+        if (c == '%') format += '%';
+    }
+    return FromUtf8(format);
+}
 
 using Handler = void (*)(BrowserPalette& palette, const GS::Ref<JS::Base>& parameter);
 
@@ -70,13 +82,14 @@ void SendHostRegistration(BrowserPalette& palette) {
 
 GS::UniString LoadClientVersion() {
     GS::UniString version;
-    HandleOwner data(RSLoadResource_ParamAdapter(ResourceType("DATA"), ResourceModule(), kClientVersionDataId));
+    HandleOwner data(RSLoadResource('DATA', ACAPI_GetOwnResModule(), ID_CLIENT_VERSION));
+    // The bytes of the version file the build writes: UTF-8 text.
     if (data.Get() != nullptr)
-        version.Append(*data.Get(), static_cast<USize>(BMGetHandleSize(data.Get())), CC_Default);
+        version.Append(*data.Get(), static_cast<USize>(BMGetHandleSize(data.Get())), CC_UTF8);
     return version;
 }
 
 void ReportHandlerError(const std::string& context, const std::exception& error) {
     const std::string text = tavro::ComposeErrorText(context, error);
-    ACAPI_WriteReport(FromUtf8(kTextAsItIs), kWithAlert, text.c_str());
+    ACAPI_WriteReport(LiteralFormat(text), kWithAlert);
 }

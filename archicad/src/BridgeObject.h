@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ArgumentText.h"
-#include "JavascriptEngine/JavascriptEngine.h"
+#include "JSValues.hpp"
 
 class BrowserPalette;
 

@@ -2,9 +2,10 @@
 
 #include "BridgeObject.h"
 #include "HostText.h"
+#include "FileSystem.hpp"
+#include "Location.hpp"
 #include "Main.h"
-#include "ModuleResources.h"
-#include "ResourceIds.h"
+#include "ResourceIds.hpp"
 #include "tavro/PageBridge.h"
 
 namespace {
@@ -12,19 +13,10 @@ namespace {
 GS::Ref<BrowserPalette> paletteInstance;
 std::string platformName;
 
-// The host's value for showing a palette where it last was.
-constexpr Int16 kShowWhereItWas = -32768;
-constexpr GSFlags kProjectClosedEvent = 64;
-
-enum PaletteMessage : Int32 {
-    kClose = 1,
-    kBeginTemporaryHide = 2,
-    kEndTemporaryHide = 3,
-    kDisable = 4,
-    kEnable = 5,
-    kOpen = 6,
-    kVisibilityQuery = 7,
-};
+// The host's value for showing a palette where it last was (-32768).
+constexpr short kShowWhereItWas = DG::ModelessBase::First;
+// The one project event the palette follows: the application quits (64).
+constexpr API_NotifyEventID kReleaseEvent = APINotify_Quit;
 
 bool IsVisibleInstance() { return HasPaletteInstance() && GetPaletteInstance().IsVisible(); }
 
@@ -33,9 +25,9 @@ bool IsVisibleInstance() { return HasPaletteInstance() && GetPaletteInstance().I
 // --- Construction ---------------------------------------------------------------------
 
 BrowserPalette::BrowserPalette()
-    : DG::Palette(ResourceModule(), kPaletteDialogId, ResourceModule(), PaletteGuid()),
+    : DG::Palette(ACAPI_GetOwnResModule(), ID_PALETTE_DIALOG, ACAPI_GetOwnResModule(), PaletteGuid()),
       DG::PanelObserver(),
-      browser(GetReference(), kBrowserItemId),
+      browser(GetReference(), ID_BROWSER_ITEM),
       developmentAddress(FromUtf8(tavro::DevelopmentAddress(tavro::HostKind::kArchicad))),
       productionAddress(FromUtf8(tavro::ProductionAddress())),
       windowsName("Windows"),
@@ -48,7 +40,7 @@ BrowserPalette::BrowserPalette()
     // A failed query counts as an absent marker.
     const bool developing = IO::fileSystem.Contains(marker, &markerPresent) == NoError && markerPresent;
     browser.LoadURL(developing ? developmentAddress : productionAddress);
-    ACAPI_CatchProjectEvent(kProjectClosedEvent, OnProjectEvent);
+    ACAPI_ProjectOperation_CatchProjectEvent(kReleaseEvent, OnProjectEvent);
     Attach(*this);
     BeginEventProcessing();
 }
@@ -69,15 +61,15 @@ void BrowserPalette::HidePalette() {
 
 void BrowserPalette::SetMenuCheckMark(bool checked) {
     API_MenuItemRef item;
-    item.menuResID = kMenuStringsId;
-    item.itemIndex = kMenuCommandIndex;
+    item.menuResID = ID_MENU_STRINGS;
+    item.itemIndex = ID_MENU_COMMAND;
     GSFlags flags = 0;  // a failed read starts from no flags
-    ACAPI_CallBySelector(APISel_GetMenuItemFlags, &item, &flags);
+    ACAPI_MenuItem_GetMenuItemFlags(&item, &flags);
     if (checked)
         flags |= API_MenuItemChecked;
     else
         flags &= ~API_MenuItemChecked;
-    ACAPI_CallBySelector(APISel_SetMenuItemFlags, &item, &flags);
+    ACAPI_MenuItem_SetMenuItemFlags(&item, &flags);
 }
 
 // --- DG::PanelObserver --------------------------------------------------------------------
@@ -95,7 +87,7 @@ void BrowserPalette::PanelResized(const DG::PanelResizeEvent& event) {
 
 // --- The palette instance -------------------------------------------------------------------
 
-bool HasPaletteInstance() { return !paletteInstance.IsNull(); }
+bool HasPaletteInstance() { return paletteInstance != nullptr; }
 
 BrowserPalette& GetPaletteInstance() { return *paletteInstance; }
 
@@ -112,29 +104,29 @@ const std::string& PlatformName() { return platformName; }
 
 // --- Host callbacks ----------------------------------------------------------------------------
 
-GSErrCode OnPaletteMessage(Int32 /*referenceID*/, Int32 messageID, Int64 param) {
+GSErrCode OnPaletteMessage(Int32 /*referenceID*/, API_PaletteMessageID messageID, GS::IntPtr param) {
     switch (messageID) {
-        case kClose:
+        case APIPalMsg_ClosePalette:
             if (HasPaletteInstance()) GetPaletteInstance().HidePalette();
             break;
-        case kBeginTemporaryHide:
+        case APIPalMsg_HidePalette_Begin:
             if (IsVisibleInstance()) GetPaletteInstance().HidePalette();
             break;
-        case kEndTemporaryHide:
+        case APIPalMsg_HidePalette_End:
             // Shows even a palette that was hidden before the temporary hide.
             if (HasPaletteInstance() && !GetPaletteInstance().IsVisible()) GetPaletteInstance().ShowPalette();
             break;
-        case kDisable:
+        case APIPalMsg_DisableItems_Begin:
             if (IsVisibleInstance()) GetPaletteInstance().DisableItems();
             break;
-        case kEnable:
+        case APIPalMsg_DisableItems_End:
             if (IsVisibleInstance()) GetPaletteInstance().EnableItems();
             break;
-        case kOpen:
+        case APIPalMsg_OpenPalette:
             if (!HasPaletteInstance()) CreatePaletteInstance();
             GetPaletteInstance().ShowPalette();
             break;
-        case kVisibilityQuery:
+        case APIPalMsg_IsPaletteVisible:
             if (auto* visible = reinterpret_cast<bool*>(param)) *visible = IsVisibleInstance();
             break;
         default:
@@ -143,7 +135,7 @@ GSErrCode OnPaletteMessage(Int32 /*referenceID*/, Int32 messageID, Int64 param) 
     return NoError;
 }
 
-GSErrCode OnProjectEvent(Int32 eventCode, Int32) {
-    if (eventCode == kProjectClosedEvent && HasPaletteInstance()) ReleasePaletteInstance();
+GSErrCode OnProjectEvent(API_NotifyEventID notifID, Int32) {
+    if (notifID == kReleaseEvent && HasPaletteInstance()) ReleasePaletteInstance();
     return NoError;
 }

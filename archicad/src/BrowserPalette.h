@@ -4,8 +4,10 @@
 
 #include <string>
 
-#include "ACAPI/ACAPI.h"
-#include "DG/DG.h"
+#include "APIEnvir.h"
+#include "ACAPinc.h"
+#include "DGBrowser.hpp"
+#include "DGModule.hpp"
 
 class BrowserPalette : public DG::Palette, public DG::PanelObserver {
 public:
@@ -47,5 +49,5 @@ void ReleasePaletteInstance();
 const std::string& PlatformName();
 
 // --- Host callbacks --------------------------------------------------------------------
-GSErrCode OnPaletteMessage(Int32 referenceID, Int32 messageID, Int64 param);
-GSErrCode OnProjectEvent(Int32 eventCode, Int32 param);
+GSErrCode OnPaletteMessage(Int32 referenceID, API_PaletteMessageID messageID, GS::IntPtr param);
+GSErrCode OnProjectEvent(API_NotifyEventID notifID, Int32 param);

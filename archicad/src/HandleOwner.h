@@ -1,7 +1,7 @@
 #pragma once
 // Scoped owner of a memory handle: released on every path.
 
-#include "GSRoot/Handles.h"
+#include "BM.hpp"
 
 class HandleOwner {
 public:

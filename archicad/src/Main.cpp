@@ -6,16 +6,14 @@
 #include <cstring>
 
 #include "BrowserPalette.h"
-#include "ModuleResources.h"
-#include "ResourceIds.h"
+#include "RS.hpp"
+#include "ResourceIds.hpp"
 
 namespace {
 
 const GS::Guid paletteGuid("{F3A9C2D1-7B4E-4C8A-9E21-D5B7A3C94F68}");
 
-constexpr Int32 kMenuPosition = 0;
-constexpr GSFlags kMenuFlags = 0;
-constexpr Int16 kNoPromptStrings = 0;
+constexpr short kNoPromptStrings = 0;
 constexpr GSFlags kPaletteEnableFlags = 1015;
 
 }  // namespace
@@ -23,38 +21,43 @@ constexpr GSFlags kPaletteEnableFlags = 1015;
 const GS::Guid& PaletteGuid() { return paletteGuid; }
 
 Int32 PaletteReferenceId() {
+    // The GUID object is its 16 bytes, as API_Guid's layout says.
+    static_assert(sizeof(GS::Guid) == 16, "GS::Guid holds nothing but its 16 bytes");
     UInt32 words[4];
-    std::memcpy(words, PaletteGuid().GetData(), sizeof words);
+    std::memcpy(words, static_cast<const void*>(&PaletteGuid()), sizeof words);
     UInt32 sum = 0;
     for (UInt32 word : words) sum += word;  // unsigned: wraps modulo 2^32
     return static_cast<Int32>(sum);
 }
 
-// --- Entries, in the order of the entry record ------------------------------------
+// --- Entries, in the order the host calls them -----------------------------------
 
-API_AddonType DescribeAddOn(API_EnvirParams* envir) {
+API_AddonType CheckEnvironment(API_EnvirParams* envirParams) {
     // The host shows whatever the record holds if a string is missing.
-    RSGetIndString_ParamAdapter(&envir->addOnInfo.name, kAddOnInfoStringsId, 1, ResourceModule());
-    RSGetIndString_ParamAdapter(&envir->addOnInfo.description, kAddOnInfoStringsId, 2, ResourceModule());
-    return APIAddon_Normal;
+    RSGetIndString(&envirParams->addOnInfo.name, ID_ADDON_INFO, 1, ACAPI_GetOwnResModule());
+    RSGetIndString(&envirParams->addOnInfo.description, ID_ADDON_INFO, 2, ACAPI_GetOwnResModule());
+    return APIAddon_Preload;
 }
 
-GSErrCode RegisterMenus() { return ACAPI_RegisterMenu(kMenuStringsId, kNoPromptStrings, kMenuPosition, kMenuFlags); }
+GSErrCode RegisterInterface() {
+    return ACAPI_MenuItem_RegisterMenu(ID_MENU_STRINGS, kNoPromptStrings, MenuCode_UserDef, MenuFlag_Default);
+}
 
-GSErrCode InitializeAddOn() {
-    const GSErrCode installed = ACAPI_InstallMenuHandler(kMenuStringsId, OnMenuCommand);
+GSErrCode Initialize() {
+    const GSErrCode installed = ACAPI_MenuItem_InstallMenuHandler(ID_MENU_STRINGS, OnMenuCommand);
     if (installed != NoError) return installed;
-    return ACAPI_RegisterPalette(PaletteReferenceId(), OnPaletteMessage, kPaletteEnableFlags, PaletteGuid());
+    return ACAPI_RegisterModelessWindow(PaletteReferenceId(), OnPaletteMessage, kPaletteEnableFlags,
+                                        GSGuid2APIGuid(PaletteGuid()));
 }
 
 // The palette stays: it goes with the library.
-GSErrCode ReleaseAddOn() { return NoError; }
+GSErrCode FreeData() { return NoError; }
 
 // --- Menu command -------------------------------------------------------------------
 
 GSErrCode OnMenuCommand(const API_MenuParams* menuParams) {
-    if (menuParams == nullptr || menuParams->menuItemRef.menuResID != kMenuStringsId ||
-        menuParams->menuItemRef.itemIndex != kMenuCommandIndex)
+    if (menuParams == nullptr || menuParams->menuItemRef.menuResID != ID_MENU_STRINGS ||
+        menuParams->menuItemRef.itemIndex != ID_MENU_COMMAND)
         return NoError;
     if (HasPaletteInstance() && GetPaletteInstance().IsVisible()) {
         GetPaletteInstance().HidePalette();

@@ -1,7 +1,8 @@
 #pragma once
 // Entries of the add-on and the palette's identity.
 
-#include "ACAPI/ACAPI.h"
+#include "APIEnvir.h"
+#include "ACAPinc.h"
 
 // The same GUID names the palette dialog and its registration with the host.
 const GS::Guid& PaletteGuid();

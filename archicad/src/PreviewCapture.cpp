@@ -1,9 +1,12 @@
 #include "PreviewCapture.h"
 
-#include "ACAPI/ACAPI.h"
+#include "APIEnvir.h"
+#include "ACAPinc.h"
+
 #include "ArchicadStore.h"
 #include "BridgeObject.h"
 #include "BrowserPalette.h"
+#include "File.hpp"
 #include "HandleOwner.h"
 #include "tavro/BinaryFile.h"
 #include "tavro/PageBridge.h"
@@ -12,13 +15,18 @@ namespace {
 
 constexpr const char* kPreviewFileName = "tavro_archicad_image.png";
 
-// The picture type whose file is TIFF data, and its options.
-constexpr Int32 kTiffPictureType = 18;
-constexpr Int32 kPictureColorDepth = 2;
-constexpr UInt8 kPictureOptions[4] = {1, 0, 1, 0};
-constexpr Int32 kMimeQualityDefault = -1;
-constexpr Int32 kHandleFlags = 2;
-constexpr Int16 kHandleActionCode = 0;
+// The picture type whose file is TIFF data (18), and its options: 256
+// colours (2), dithered, not the 2D view, cropped, no selection highlight.
+constexpr API_FTypeID kPictureType = APIFType_TIFFFile;
+constexpr API_ColorDepthID kPictureColorDepth = APIColorDepth_256C;
+constexpr bool kDithered = true;
+constexpr bool kView2D = false;
+constexpr bool kCrop = true;
+constexpr bool kKeepSelectionHighlight = false;
+// The PNG keeps the colour depth of the TIFF (-1).
+constexpr API_ColorDepthID kPngColorDepth = APIColorDepth_FromSourceImage;
+constexpr GSFlags kHandleFlags = 2;
+constexpr short kHandleActionCode = 0;
 
 constexpr const char* kSaveViewFailed = "Error saving/exporting current view.";
 constexpr Int32 kSaveViewFailedLine = 247;
@@ -36,19 +44,22 @@ constexpr const char* kReadBackFailed = "Error reading image from disk.";
 constexpr Int32 kReadBackFailedLine = 308;
 
 void SaveView(IO::Location& preview) {
-    API_FileSavePars save;
-    save.fileTypeID = kTiffPictureType;
+    API_FileSavePars save = {};
+    save.fileTypeID = kPictureType;
     save.file = &preview;
-    API_SavePars_Picture picture;
+    API_SavePars_Picture picture = {};
     picture.colorDepth = kPictureColorDepth;
-    for (int i = 0; i < 4; ++i) picture.options[i] = kPictureOptions[i];
-    if (ACAPI_CallBySelector(APISel_SaveView, &save, &picture) != NoError)
+    picture.dithered = kDithered;
+    picture.view2D = kView2D;
+    picture.crop = kCrop;
+    picture.keepSelectionHighlight = kKeepSelectionHighlight;
+    if (ACAPI_ProjectOperation_Save(&save, &picture) != NoError)
         throw TavroException(kSaveViewFailed, kSaveViewFailedLine);
 }
 
 void ReadTiff(const IO::Location& preview, HandleOwner& tiff) {
     IO::File file(preview, IO::File::Fail);
-    if (file.Open(IO::File::ReadMode, IO::FailOnAccessDenied) != NoError)
+    if (file.Open(IO::File::ReadMode, IO::AccessDeniedIsErrorInPrivateLocations) != NoError)
         throw TavroException(kOpenTiffFailed, kOpenTiffFailedLine);
     UInt64 length = 0;
     file.GetDataLength(&length);
@@ -60,21 +71,25 @@ void ReadTiff(const IO::Location& preview, HandleOwner& tiff) {
 }
 
 void ConvertToPng(const HandleOwner& tiff, HandleOwner& png) {
-    API_MimePicture mime;
-    mime.sourceMimeType = "image/tiff";
-    mime.sourceHandle = tiff.Get();
-    mime.targetMimeType = "image/png";
-    mime.quality = kMimeQualityDefault;
-    const GSErrCode converted = ACAPI_CallBySelector(APISel_ConvertMimePicture, &mime);
-    png.Reset(mime.targetHandle);  // owned even when the conversion reports an error
+    API_MimePicture mime = {};
+    mime.mimeIn = "image/tiff";
+    mime.inputHdl = tiff.Get();
+    mime.mimeOut = "image/png";
+    mime.outDepth = kPngColorDepth;
+    const GSErrCode converted = ACAPI_Conversion_ConvertMimePicture(&mime);
+    png.Reset(mime.outputHdl);  // owned even when the conversion reports an error
     if (converted != NoError || png.Get() == nullptr) throw TavroException(kConvertFailed, kConvertFailedLine);
 }
 
 void WritePng(const IO::Location& preview, const HandleOwner& png) {
     IO::File file(preview, IO::File::Create);
-    if (file.Open(IO::File::WriteEmptyMode, IO::FailOnAccessDenied) != NoError)
+    if (file.Open(IO::File::WriteMode, IO::AccessDeniedIsErrorInPrivateLocations) != NoError)
         throw TavroException(kOpenPngFailed, kOpenPngFailedLine);
-    file.WriteBin(*png.Get(), static_cast<USize>(BMGetHandleSize(png.Get())));
+    const USize pngLength = static_cast<USize>(BMGetHandleSize(png.Get()));
+    file.WriteBin(*png.Get(), pngLength);
+    // WriteMode writes over the TIFF without emptying the file first: its
+    // tail, where the TIFF is the longer, must not follow the PNG.
+    file.SetDataLength(pngLength);
     file.Close();
 }
 
@@ -84,7 +99,7 @@ GS::UniString ImageEventScript(const std::vector<unsigned char>& image) {
     GS::UniString script;
     script.SetCapacity(static_cast<USize>(tavro::ArchicadImageEventScriptLength(image)));
     tavro::WriteArchicadImageEventScriptUtf16(image, [&script](const char16_t* units, std::size_t count) {
-        script.Append(units, static_cast<USize>(count));
+        script.Append(std::u16string_view(units, count));
     });
     return script;
 }

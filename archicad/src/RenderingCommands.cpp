@@ -1,13 +1,19 @@
 #include "RenderingCommands.h"
 
+#include <chrono>
+
 #include "ArchicadStore.h"
 #include "BridgeObject.h"
 #include "BrowserPalette.h"
-#include "DG/DG.h"
-#include "GSUtils/GSUtils.h"
+#include "DGModule.hpp"
+#include "DefaultProgramRunner.hpp"
 #include "HostText.h"
 #include "ShellOpen.h"
 #include "tavro/PageBridge.h"
+
+#if defined(TAVRO_STANDIN_KIT)
+#include "HostClock.hpp"
+#endif
 
 namespace {
 
@@ -27,8 +33,18 @@ constexpr const char* kImageNotText = "The image data must be base64 text.";
 constexpr Int32 kImageNotTextLine = 403;
 constexpr UIndex kImageItem = 0;
 
-// Renderings are named by the host's clock.
-std::string Timestamp() { return tavro::MakeTimestamp(GS::CurrentTime()); }
+// Renderings are named by the system clock. Only on the stand-in kit does a
+// simulated host decide the time (tests fix it); the kit itself has no clock
+// of the host's.
+std::chrono::system_clock::time_point Now() {
+#if defined(TAVRO_STANDIN_KIT)
+    return acsdk::HostNow();
+#else
+    return std::chrono::system_clock::now();
+#endif
+}
+
+std::string Timestamp() { return tavro::MakeTimestamp(Now()); }
 
 struct RenderingArguments {
     std::string image;
@@ -106,7 +122,8 @@ void OpenRenderingsFolder(BrowserPalette&, const GS::Ref<JS::Base>& parameter) {
         ArchicadStore store;
         const auto resolved = tavro::ResolveRenderingsFolder(store, folderText);
 
-        DG::FileDialog dialog(DG::FileDialog::OpenFile);
+        // The user may pick any number of documents.
+        DG::FileDialog dialog(DG::FileDialog::OpenMultiFile);
         dialog.SetTitle(FromUtf8(kOpenRenderingsTitle));
         dialog.SetFolder(resolved.folder);
         if (!dialog.Invoke()) return;

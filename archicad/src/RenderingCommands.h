@@ -2,7 +2,8 @@
 // The five bridge functions for finished renderings and the outside world.
 // Each reports its failures through ReportHandlerError with its context text.
 
-#include "JavascriptEngine/JavascriptEngine.h"
+#include "JSValues.hpp"
+#include "Ref.hpp"
 
 class BrowserPalette;
 

@@ -171,7 +171,7 @@ function(tavro_real_sdk_plugin host target)
 
     # The resources, as the kit's examples compile them: CompileResources.py
     # preprocesses RINT/*.grc and RFIX/*.grc (cl, with the sources folder for
-    # ResourceIds.h), turns them into .rc2 with ResConv and compiles the one
+    # ResourceIds.hpp), turns them into .rc2 with ResConv and compiles the one
     # RFIX.win/*.rc2 (rc, with those outputs on its path) into a .res. The
     # resource folders are copied first, .grc and .rc2 with @PROJECT_VERSION@
     # and the like filled in.
@@ -195,6 +195,12 @@ function(tavro_real_sdk_plugin host target)
         endif()
         list(APPEND copied ${copy}/${file})
     endforeach()
+    # The kit's preprocessor finds a header beside the .grc that includes it,
+    # and its converter finds a 'DATA' file in RFIX/: the version files the
+    # add-on's CMakeLists.txt wrote go there.
+    configure_file(${CMAKE_CURRENT_BINARY_DIR}/resources/TavroVersion.hpp ${copy}/RINT/TavroVersion.hpp COPYONLY)
+    configure_file(${CMAKE_CURRENT_BINARY_DIR}/resources/TavroVersion.txt ${copy}/RFIX/TavroVersion.txt COPYONLY)
+    list(APPEND copied ${copy}/RINT/TavroVersion.hpp ${copy}/RFIX/TavroVersion.txt)
     file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/src/*.h ${CMAKE_CURRENT_SOURCE_DIR}/src/*.hpp)
     add_custom_command(OUTPUT ${res}
         COMMAND ${CMAKE_COMMAND} -E rm -rf ${objects}

@@ -6,6 +6,8 @@
 #include <gtest/gtest-spi.h>
 
 #include "ArchicadTest.h"
+#include "MemoryControl.hpp"
+#include "tavro/PageBridge.h"
 
 namespace tavro::testing {
 namespace {
@@ -111,6 +113,34 @@ TEST_F(BridgeObject, CallFailsWhenAMemoryBlockOrHandleRemains) {
     }
 }
 
+// Memory that runs out inside a handler raises the kit's OutOfMemoryException
+// (GSNew.hpp), which is a std::bad_alloc too: the handler reports it, with
+// the same text as any allocation failure, and the call answers true. Here
+// the first allocation after the save dialog fails, inside the handler.
+TEST_F(BridgeObject, MemoryRunningOutInsideAHandlerIsReported) {
+    Controls().fileDialogs = [](const DG::FileDialogRequest&) {
+        acsdk::MemoryControl::FailAllocation(1);
+        return acsim::ConfirmFiles({"C:/Out/render.jpeg"});
+    };
+    Call("saveRenderingAs", json::array({"QUJD", "C:/Missing", "Kitchen"}));
+    acsdk::MemoryControl::FailAllocation(0);
+    EXPECT_EQ(Reports(), std::vector<std::string>{"save selected render error: std::bad_alloc, location: " +
+                                                  std::string(tavro::kUnknownLocation)});
+    EXPECT_FALSE(fs::exists(Drive("Out/render.jpeg")));
+}
+
+// A non-ASCII text reaches the report as written: the add-on hands the host
+// UTF-8 (CC_UTF8), not 8-bit text in the system code page.
+TEST_F(BridgeObject, NonAsciiErrorTextReachesTheReportIntact) {
+    const std::string message = "K\xC3\xBC" "che \xE6\x97\xA5\xE6\x9C\xAC 100%";
+    Controls().fileDialogs = [message](const DG::FileDialogRequest&) -> DG::FileDialogAnswer {
+        throw std::runtime_error(message);
+    };
+    Call("setRenderingsFolder", json(""));
+    EXPECT_EQ(Reports(),
+              std::vector<std::string>{"set folder path error: " + message + ", location: error location unknown"});
+}
+
 // The host's report reads its format printf-style; an error text holding
 // "%" directives (here from a failing host dialog) must arrive as written.
 TEST_F(BridgeObject, ErrorTextReachesTheReportLiterally) {
@@ -155,19 +185,25 @@ TEST_F(BridgeObject, RegisterAppRequestSendsHostOsAndProjectVersionEachTime) {
     EXPECT_EQ(Scripts(), twice);
 }
 
-// The same add-on, copied beside its resource file with DATA 100 replaced
-// by the given line (none: the resource is left out).
+// The same add-on, copied beside its resource file, with the given bytes in
+// the file that 'DATA' 100 names (none: the resource is left out).
 struct CopiedAddOn {
-    explicit CopiedAddOn(const std::string& dataLine) {
+    explicit CopiedAddOn(const std::optional<std::string>& versionBytes) {
         const fs::path original(TAVRO_ADDON_PATH);
         path = folder.path() / original.filename();
         fs::copy_file(original, path);
         const auto bytes = ReadBytes(fs::path(original).replace_extension(".grc"));
         std::string resources(bytes.begin(), bytes.end());
-        const std::string shipped = "DATA 100 \"" TAVRO_VERSION "\"";
-        const std::size_t at = resources.find(shipped);
-        if (at == std::string::npos) throw std::runtime_error("the resource file has no " + shipped);
-        WriteText(folder.path() / "Tavro.grc", resources.replace(at, shipped.size(), dataLine));
+        if (versionBytes) {
+            WriteText(folder.path() / "TavroVersion.txt", *versionBytes);
+        } else {
+            const std::size_t at = resources.find("'DATA' 100");
+            const std::size_t end = resources.find('}', at);
+            if (at == std::string::npos || end == std::string::npos)
+                throw std::runtime_error("the resource file has no 'DATA' 100");
+            resources.erase(at, end + 1 - at);
+        }
+        WriteText(folder.path() / "Tavro.grc", resources);
     }
     TempRoot folder;
     fs::path path;
@@ -176,7 +212,8 @@ struct CopiedAddOn {
 // The copy is made before, and removed after, the simulated host.
 class ResourcesOfCopy : protected CopiedAddOn, public ArchicadTest {
 protected:
-    explicit ResourcesOfCopy(const std::string& dataLine) : CopiedAddOn(dataLine), ArchicadTest(CopiedAddOn::path) {}
+    explicit ResourcesOfCopy(const std::optional<std::string>& versionBytes)
+        : CopiedAddOn(versionBytes), ArchicadTest(CopiedAddOn::path) {}
 
     std::string ClientVersionScript() {
         OpenPalette();
@@ -188,12 +225,12 @@ protected:
 
 class ClientVersion : public ResourcesOfCopy {
 protected:
-    ClientVersion() : ResourcesOfCopy("DATA 100 \"2.0.0.2 'beta'\"") {}
+    ClientVersion() : ResourcesOfCopy("2.0.0.2 'beta'") {}
 };
 
 class NoClientVersion : public ResourcesOfCopy {
 protected:
-    NoClientVersion() : ResourcesOfCopy("") {}
+    NoClientVersion() : ResourcesOfCopy(std::nullopt) {}
 };
 
 TEST_F(ClientVersion, IsReadFromDataResource100) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "ArchicadTest.h"
-#include "RS/RS.h"
+#include "RSSeam.hpp"
 
 namespace tavro::testing {
 namespace {
@@ -34,7 +34,8 @@ TEST_F(AddOnEntries, EntryRecordHoldsVersionFourEntriesAndApiVersionOtherwiseZer
 }
 
 TEST_F(AddOnEntries, EntriesCalledBeforeTheTableIsHandedOverAnswerNotConnected) {
-    EXPECT_EQ(host.DescribeAddOn().type, 0);
+    EXPECT_EQ(host.DescribeAddOn().type, APIAddon_DontRegister);
+    EXPECT_EQ(APIAddon_DontRegister, 0);
     EXPECT_EQ(host.RegisterMenus(), static_cast<GSErrCode>(0x81060001));
     EXPECT_EQ(host.Initialize(), static_cast<GSErrCode>(0x81060001));
     EXPECT_EQ(host.Release(), static_cast<GSErrCode>(0x81060001));
@@ -44,7 +45,9 @@ TEST_F(AddOnEntries, EntriesCalledBeforeTheTableIsHandedOverAnswerNotConnected) 
 TEST_F(AddOnEntries, DescribeRegisterInitialiseRelease) {
     ASSERT_EQ(host.Connect(), NoError);
     const acsim::Describe description = host.DescribeAddOn();
+    // Type 2: loaded with the host and initialised before its first call.
     EXPECT_EQ(description.type, 2);
+    EXPECT_EQ(description.type, APIAddon_Preload);
     EXPECT_EQ(description.name, "Quintrel Tavro");
     EXPECT_EQ(description.description, "AI rendering software");
 
@@ -53,14 +56,15 @@ TEST_F(AddOnEntries, DescribeRegisterInitialiseRelease) {
     const auto& menu = Records().menus[0];
     EXPECT_EQ(menu.menuStrResID, 32500);
     EXPECT_EQ(menu.promptStrResID, 0);
+    EXPECT_EQ(menu.position, MenuCode_UserDef);
     EXPECT_EQ(menu.position, 0);
-    EXPECT_EQ(menu.flags, 0);
+    EXPECT_EQ(menu.flags, 0u);
 
     ASSERT_EQ(host.Initialize(), NoError);
     EXPECT_EQ(Records().menuHandlers, std::vector<Int16>{32500});
     ASSERT_EQ(Records().palettes.size(), 1u);
     const auto& palette = Records().palettes[0];
-    EXPECT_EQ(palette.enableFlags, 1015);
+    EXPECT_EQ(palette.enableFlags, 1015u);
     // Its four 32-bit words F3A9C2D1 + 4C8A7B4E + B7D5219E + 684FC9A3 add up
     // to 0x2'60592960: the id is that sum modulo 2^32.
     EXPECT_EQ(palette.guid, GS::Guid("{F3A9C2D1-7B4E-4C8A-9E21-D5B7A3C94F68}"));
@@ -111,14 +115,17 @@ TEST_F(Resources, ResourceManagerAnswersEverySetOfTheAddOn) {
     ASSERT_NE(module, InvalidResModule);
     const auto String = [&](GSResID id, Int32 index) {
         GS::UniString text("(none)");
-        RSGetIndString_ParamAdapter(&text, id, index, module);
-        return std::string(text.ToCStr().Get());
+        RSGetIndString(&text, id, index, module);
+        return std::string(text.ToCStr(0, MaxUSize, CC_UTF8).Get());
     };
     EXPECT_EQ(String(32500, 1), "Quintrel");
     EXPECT_EQ(String(32500, 2), "Tavro^ES^EE^EI^ED^EW^E3^EL");
     EXPECT_EQ(String(32500, 3), "(none)");
 
-    GSHandle numbers = RSLoadResource_ParamAdapter(ResourceType("MDID"), module, 32500);
+    EXPECT_EQ(String(32000, 1), "Quintrel Tavro");
+    EXPECT_EQ(String(32000, 2), "AI rendering software");
+
+    GSHandle numbers = RSLoadResource('MDID', module, 32500);
     ASSERT_NE(numbers, nullptr);
     ASSERT_EQ(BMGetHandleSize(numbers), 8);
     std::uint32_t mdid[2];
@@ -129,6 +136,7 @@ TEST_F(Resources, ResourceManagerAnswersEverySetOfTheAddOn) {
 
     RS::DialogDescription dialog;
     ASSERT_TRUE(RS::GetDialogDescription(module, 32500, &dialog));
+    EXPECT_EQ(dialog.flags, (std::vector<std::string>{"Palette", "topCaption", "close", "grow"}));
     EXPECT_EQ(dialog.title, "Quintrel Tavro | " TAVRO_VERSION);
     EXPECT_EQ((std::vector<Int32>{dialog.x, dialog.y, dialog.width, dialog.height}),
               (std::vector<Int32>{0, 0, 450, 150}));
@@ -143,20 +151,20 @@ TEST_F(Resources, ResourceManagerAnswersEverySetOfTheAddOn) {
     EXPECT_EQ(help->head, std::vector<std::string>{"DLG_32500_Browser_Palette"});
     EXPECT_EQ(help->lines, (std::vector<std::vector<std::string>>{{"1", "Browser Control", "Browser_0"}}));
 
-    // The client version: the project version, as the Vectorworks palette name has it.
-    GSHandle version = RSLoadResource_ParamAdapter(ResourceType("DATA"), module, 100);
+    // The client version: the bytes of the file the build wrote, the project
+    // version, as the Vectorworks palette name has it.
+    GSHandle version = RSLoadResource('DATA', module, 100);
     ASSERT_NE(version, nullptr);
     EXPECT_EQ(std::string(*version, BMGetHandleSize(version)), TAVRO_VERSION);
     BMKillHandle(&version);
     EXPECT_EQ(RS::ListResources(module),
-              (std::vector<std::string>{"STRS 32000", "STRS 32500", "GSDG 32500", "DLGH 32500", "MDID 32500",
-                                        "DATA 100", "ICON 1",
-                                        "ICON 2", "ICON 3", "ICON 4", "ICON 5", "ICON 6", "ICON 7", "ICON 8",
-                                        "GROUP_ICON 1"}));
+              (std::vector<std::string>{"'STR#' 32000", "'STR#' 32500", "'GDLG' 32500", "'DLGH' 32500",
+                                        "'MDID' 32500", "'DATA' 100", "'GICN' 1", "'GICN' 2", "'GICN' 3",
+                                        "'GICN' 4", "'GICN' 5", "'GICN' 6", "'GICN' 7", "'GICN' 8"}));
 }
 
 // The file icon in eight sizes: two PNG, six 32-bit bitmaps, each named by
-// its ICON resource relative to the resources.
+// its 'GICN' resource in the images folder.
 TEST_F(Resources, IconResourcesNameTheEightIconImages) {
     const GSResModule module = host.AddOnResources();
     const fs::path folder = fs::path(TAVRO_ADDON_PATH).parent_path();
@@ -165,15 +173,15 @@ TEST_F(Resources, IconResourcesNameTheEightIconImages) {
         const char* file;
         int size;
         bool png;
-    } icons[] = {{1, "icons/Tavro_512.png", 512, true}, {2, "icons/Tavro_256.png", 256, true},
-                 {3, "icons/Tavro_128.bmp", 128, false}, {4, "icons/Tavro_96.bmp", 96, false},
-                 {5, "icons/Tavro_64.bmp", 64, false},   {6, "icons/Tavro_48.bmp", 48, false},
-                 {7, "icons/Tavro_32.bmp", 32, false},   {8, "icons/Tavro_16.bmp", 16, false}};
+    } icons[] = {{1, "Tavro_512", 512, true}, {2, "Tavro_256", 256, true}, {3, "Tavro_128", 128, false},
+                 {4, "Tavro_96", 96, false},   {5, "Tavro_64", 64, false},   {6, "Tavro_48", 48, false},
+                 {7, "Tavro_32", 32, false},   {8, "Tavro_16", 16, false}};
     for (const auto& icon : icons) {
-        const auto resource = RS::GetResourceText(module, "ICON", icon.id);
+        const auto resource = RS::GetResourceText(module, "GICN", icon.id);
         ASSERT_TRUE(resource) << icon.id;
-        EXPECT_EQ(resource->head, std::vector<std::string>{icon.file}) << icon.id;
-        const auto bytes = ReadBytes(folder / icon.file);
+        EXPECT_EQ(resource->lines, std::vector<std::vector<std::string>>{{icon.file}}) << icon.id;
+        const auto bytes =
+            ReadBytes(folder / "Images" / (std::string(icon.file) + (icon.png ? ".png" : ".bmp")));
         ASSERT_GT(bytes.size(), 32u) << icon.file;
         if (icon.png) {
             EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 4), "PNG") << icon.file;
@@ -184,9 +192,6 @@ TEST_F(Resources, IconResourcesNameTheEightIconImages) {
             EXPECT_EQ(bytes[28], 32) << icon.file << " bits per pixel";
         }
     }
-    const auto group = RS::GetResourceText(module, "GROUP_ICON", 1);
-    ASSERT_TRUE(group);
-    EXPECT_EQ(group->head, (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7", "8"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // event, resizing, closing, the menu check mark and the page address.
 
 #include "ArchicadTest.h"
+#include "MemoryControl.hpp"
 #include "tavro/PageBridge.h"
 
 namespace tavro::testing {
@@ -67,16 +68,17 @@ TEST_F(Palette, ConstructionFailureLeavesNoPaletteAndNoKeepLoadedRequest) {
         for (;; ++failing) {
             const std::size_t blocks = acsim::SimulatedArchicad::LiveAllocations();
             const std::size_t escaped = Records().escapedExceptions.size();
-            GS::MemoryManager::FailAllocation(failing);
+            acsdk::MemoryControl::FailAllocation(failing);
             const GSErrCode result = entry.open(host);
-            GS::MemoryManager::FailAllocation(0);
+            acsdk::MemoryControl::FailAllocation(0);
             if (host.HasPalette()) break;
             SCOPED_TRACE(std::string(entry.entry) + ", allocation " + std::to_string(failing));
             EXPECT_EQ(result, APIERR_GENERAL);
             EXPECT_EQ(Records().keepLoadedRequests, keepLoaded);
             EXPECT_EQ(acsim::SimulatedArchicad::LiveAllocations(), blocks);
             ASSERT_EQ(Records().escapedExceptions.size(), escaped + 1);
-            EXPECT_EQ(Records().escapedExceptions.back(), std::string(entry.entry) + ": std::bad_alloc");
+            // The host's out-of-memory exception, as GSNew.hpp raises it.
+            EXPECT_EQ(Records().escapedExceptions.back(), std::string(entry.entry) + ": Out of memory.");
         }
         EXPECT_GT(failing, 1u) << entry.entry << ": no allocation failed";
         EXPECT_TRUE(host.PaletteVisible()) << entry.entry;

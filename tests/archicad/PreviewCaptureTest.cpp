@@ -2,7 +2,8 @@
 // written over the same file, read back and sent as BaseImageChanged.
 
 #include "ArchicadTest.h"
-#include "GSRoot/Handles.h"
+#include "BM.hpp"
+#include "MemoryControl.hpp"
 #include "simhost/SimulatedView.h"
 #include "tavro/PageBridge.h"
 
@@ -37,22 +38,25 @@ TEST_F(PreviewCapture, SendsTheBytesOfThePngWrittenOverTheExportedTiff) {
 
     ASSERT_EQ(Records().saves.size(), 1u);
     const auto& save = Records().saves[0];
-    EXPECT_EQ(save.fileTypeID, 18);
-    EXPECT_EQ(save.colorDepth, 2);
+    EXPECT_EQ(save.fileTypeID, 18);  // APIFType_TIFFFile
+    EXPECT_EQ(save.colorDepth, 2);   // APIColorDepth_256C
     EXPECT_EQ(save.options, (std::array<UInt8, 4>{1, 0, 1, 0}));
     EXPECT_TRUE(save.restZero);
     EXPECT_EQ(save.path, HostText(PreviewFile()));
 
-    // The exported TIFF is read, then the PNG is written over it.
+    // The exported TIFF is read, then the PNG is written over it (OpenMode 1:
+    // WriteMode, which keeps a longer old file's tail; the IEND check above
+    // shows the add-on cut it).
     EXPECT_EQ(Records().fileOpens, (std::vector<acsim::Records::FileOpen>{{save.path, 0, 0, 2}, {save.path, 1, 1, 2}}));
 
     ASSERT_EQ(Records().conversions.size(), 1u);
     const auto& conversion = Records().conversions[0];
     EXPECT_EQ(conversion.sourceType, "image/tiff");
     EXPECT_EQ(conversion.targetType, "image/png");
-    EXPECT_EQ(conversion.dpi, 0);
-    EXPECT_EQ(conversion.quality, -1);
+    EXPECT_FALSE(conversion.inContainsMime);
+    EXPECT_EQ(conversion.outDepth, -1);  // APIColorDepth_FromSourceImage
     EXPECT_TRUE(conversion.targetEmptyOnEntry);
+    EXPECT_TRUE(conversion.restZero);
     // The whole exported TIFF went to the conversion: 64 x 48 RGBA pixels and more.
     EXPECT_GT(conversion.sourceSize, 64 * 48 * 4);
 }
@@ -73,7 +77,7 @@ TEST_F(PreviewCapture, SecondCaptureOverwritesThePreviewAndSendsOnlyTheNewImage)
 // Notes the memory the host accounts for when the page runs a script.
 struct MeasuringPage : acsim::RecordingBrowserPage {
     void ExecuteJS(const std::string& script) override {
-        liveBytes = GS::MemoryManager::LiveBytes();
+        liveBytes = acsdk::MemoryControl::LiveBytes();
         RecordingBrowserPage::ExecuteJS(script);
     }
     std::size_t liveBytes = 0;
@@ -96,15 +100,15 @@ TEST_F(PreviewCapture, TheScriptIsHeldOnceInTheHostsMemory) {
         for (auto& value : rgba) value = static_cast<std::uint8_t>((state = state * 1103515245u + 12345u) >> 24);
         return rgba;
     };
-    const std::size_t before = GS::MemoryManager::LiveBytes();
-    GS::MemoryManager::ResetPeakBytes();
+    const std::size_t before = acsdk::MemoryControl::LiveBytes();
+    acsdk::MemoryControl::ResetPeakBytes();
     Call("getPreviewImage");
     host.SetPage(nullptr);
     ASSERT_EQ(page.Scripts().size(), 1u);
     const std::size_t image = ReadBytes(PreviewFile()).size();
     const std::size_t hostString = 2 * page.Scripts()[0].size();
     ASSERT_GT(image, 100000u);
-    EXPECT_GE(GS::MemoryManager::PeakBytes() - before, image + hostString);
+    EXPECT_GE(acsdk::MemoryControl::PeakBytes() - before, image + hostString);
     EXPECT_GE(page.liveBytes - before, hostString);
     EXPECT_LT(page.liveBytes - before, hostString + image / 2);
 }
@@ -127,7 +131,7 @@ TEST_F(PreviewCapture, EveryFailureIsReportedWithItsTextAndLocation) {
         {"save fails", [](auto& c) { c.saveView = Save::kFail; }, "Error saving/exporting current view., location: 247"},
         {"nothing exported", [](auto& c) { c.saveView = Save::kWriteNothing; },
          "Error opening saved tiff image file, location: 257"},
-        {"no memory", [](auto&) { GS::HandleControl::FailNextAllocations(1); },
+        {"no memory", [](auto&) { acsdk::MemoryControl::FailNextHandleAllocations(1); },
          "Error allocating memory for tiff handle, location: 264"},
         {"read fails", [](auto& c) { c.failReading = true; }, "Error reading tiff image file, location: 268"},
         {"conversion fails", [](auto& c) { c.convert = Convert::kFail; },
@@ -148,7 +152,7 @@ TEST_F(PreviewCapture, EveryFailureIsReportedWithItsTextAndLocation) {
         Controls() = defaults;
         row.arrange(Controls());
         const auto result = Call("getPreviewImage");
-        GS::HandleControl::FailNextAllocations(0);
+        acsdk::MemoryControl::FailNextHandleAllocations(0);
         EXPECT_FALSE(result.exception) << row.failure;
         ASSERT_EQ(Records().reports.size(), reportsBefore + 1) << row.failure;
         EXPECT_EQ(Records().reports.back().text, "attempt preview resync error: " + row.report) << row.failure;

@@ -417,7 +417,10 @@ TEST_F(RenderingCommands, OpenRenderingsFolderFallsBackToTheDefaultFolderSilentl
     Call("openRenderingsFolder", json("C:/Missing"));
     ASSERT_EQ(Records().dialogs.size(), 1u);
     const auto& dialog = Records().dialogs[0];
+    // Type 1: the user may pick any number of documents.
     EXPECT_EQ(dialog.type, 1);
+    EXPECT_EQ(dialog.type, DG::FileDialog::OpenMultiFile);
+    EXPECT_EQ(DG::FileDialog::OpenFile, 0);
     EXPECT_EQ(dialog.title, "Saved Renderings Folder");
     EXPECT_FALSE(dialog.okText);
     EXPECT_FALSE(dialog.selectedFile);

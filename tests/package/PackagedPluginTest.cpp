@@ -62,7 +62,7 @@ TEST(PackagedArchicadAddOn, DescribesItselfOpensItsPaletteAndReadsItsPackagedRes
     acsim::SimulatedArchicad host(TAVRO_PACKAGED_ARCHICAD, simhost::SimulatedDrive(folders.Drive()));
     ASSERT_EQ(host.Connect(), NoError);
     const acsim::Describe description = host.DescribeAddOn();
-    EXPECT_EQ(description.type, 2);
+    EXPECT_EQ(description.type, 2);  // APIAddon_Preload
     EXPECT_EQ(description.name, "Quintrel Tavro");
     EXPECT_EQ(description.description, "AI rendering software");
     ASSERT_EQ(host.RegisterMenus(), NoError);
@@ -76,7 +76,7 @@ TEST(PackagedArchicadAddOn, DescribesItselfOpensItsPaletteAndReadsItsPackagedRes
     const acsim::CallResult result = host.CallFunction("ACAPI", "registerAppRequest", std::nullopt);
     EXPECT_EQ(result.value, nlohmann::json(true));
     ASSERT_EQ(host.Page().Scripts().size(), 3u);
-    // DATA 100: inside Tavro.apx on Windows, in Tavro.grc beside Tavro.so here.
+    // 'DATA' 100: inside Tavro.apx on Windows, here the file Tavro.grc names beside Tavro.so.
     EXPECT_EQ(host.Page().Scripts()[2], "sessionStorage.setItem('TavroPluginClientVersion', '" TAVRO_VERSION "');");
 }
 

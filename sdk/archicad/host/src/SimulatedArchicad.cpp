@@ -5,10 +5,13 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "GSUtils/GSUtils.h"
+#include "GSUtilsSeam.hpp"
+#include "HostClock.hpp"
 #include "HostText.h"
-#include "RS/RS.h"
-#include "Shell/Shell.h"
+#include "IOSeam.hpp"
+#include "MemoryControl.hpp"
+#include "RS.hpp"
+#include "Shell.hpp"
 #include "simhost/ExportedFile.h"
 #include "simhost/LoadedLibrary.h"
 #include "tavro/Utf.h"
@@ -18,7 +21,6 @@ namespace {
 
 SimulatedArchicad* current = nullptr;  // one simulated host at a time
 
-constexpr API_SpecFolderID kSpecialFolderId = 4;
 constexpr Int16 kTavroMenu = 32500;
 
 using acsdk::FromUtf8;
@@ -50,8 +52,9 @@ GS::Ref<JS::Base> ToJsValue(const nlohmann::json& value) {
 }
 
 nlohmann::json ToJson(const GS::Ref<JS::Base>& value) {
-    if (value.IsNull()) return nullptr;
-    if (const auto* plain = dynamic_cast<const JS::Value*>(value.Get())) {
+    if (value == nullptr) return nullptr;
+    const JS::Base* base = value;
+    if (const auto* plain = dynamic_cast<const JS::Value*>(base)) {
         switch (plain->GetType()) {
             case JS::Value::BOOL: return plain->GetBool();
             case JS::Value::INTEGER: return plain->GetInteger();
@@ -60,7 +63,7 @@ nlohmann::json ToJson(const GS::Ref<JS::Base>& value) {
             default: return nullptr;
         }
     }
-    if (const auto* array = dynamic_cast<const JS::Array*>(value.Get())) {
+    if (const auto* array = dynamic_cast<const JS::Array*>(base)) {
         nlohmann::json items = nlohmann::json::array();
         for (const auto& item : array->GetItemArray()) items.push_back(ToJson(item));
         return items;
@@ -69,10 +72,12 @@ nlohmann::json ToJson(const GS::Ref<JS::Base>& value) {
 }
 
 // The host's report call reads its format as printf does, for the directives
-// the add-on can use; any other "%" sequence is kept as it is written.
-std::string FormatReport(const char* format, std::va_list arguments) {
+// the add-on can use; any other "%" sequence is kept as it is written. An
+// 8-bit text argument is in the system code page, as the host's texts are
+// unless they say otherwise.
+std::string FormatReport(const std::string& utf8Format, std::va_list arguments) {
     std::string text;
-    for (const char* p = format; *p != '\0'; ++p) {
+    for (const char* p = utf8Format.c_str(); *p != '\0'; ++p) {
         if (*p != '%' || p[1] == '\0') {
             text += *p;
             continue;
@@ -81,7 +86,7 @@ std::string FormatReport(const char* format, std::va_list arguments) {
             case '%': text += '%'; break;
             case 's': {
                 const char* argument = va_arg(arguments, const char*);
-                text += argument ? argument : "(null)";
+                text += argument ? Utf8(GS::UniString(argument, CC_Default)) : "(null)";
                 break;
             }
             case 'd': text += std::to_string(va_arg(arguments, int)); break;
@@ -122,18 +127,19 @@ void BrowserPage::ExecuteHostJS(std::u16string_view script) { ExecuteJS(tavro::U
 struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, Shell::HostSeam {
     explicit Impl(SimulatedArchicad& host) : host(host) {}
     SimulatedArchicad& host;
-    EncodedView saved;  // of the last 'SAVE'
+    EncodedView saved;  // of the last save
 
     static SimulatedArchicad& From(API_HostContext context) {
         return context ? *static_cast<SimulatedArchicad*>(context) : *current;
     }
 
     // --- The function table --------------------------------------------------------
-    static GSErrCode RegisterMenu(API_HostContext context, Int16 menu, Int16 prompt, Int32 position, GSFlags flags) {
+    static GSErrCode RegisterMenu(API_HostContext context, short menu, short prompt, APIMenuCodeID position,
+                                  GSFlags flags) {
         From(context).records_.menus.push_back({menu, prompt, position, flags});
         return NoError;
     }
-    static GSErrCode InstallMenuHandler(API_HostContext context, Int16 menu, APIMenuCommandProc* handler) {
+    static GSErrCode InstallMenuHandler(API_HostContext context, short menu, APIMenuCommandProc* handler) {
         SimulatedArchicad& host = From(context);
         const bool registered = std::any_of(host.records_.menus.begin(), host.records_.menus.end(),
                                             [&](const Records::MenuRegistration& r) { return r.menuStrResID == menu; });
@@ -142,11 +148,12 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
         host.menuHandlers_.emplace_back(menu, handler);
         return NoError;
     }
-    static GSErrCode RegisterPalette(API_HostContext context, Int32 referenceID, APIPaletteControlCallBackProc* callback,
-                                     GSFlags enableFlags, const GS::Guid* guid) {
+    static GSErrCode RegisterModelessWindow(API_HostContext context, Int32 referenceID,
+                                            APIPaletteControlCallBackProc* callback, GSFlags enableFlags,
+                                            const API_Guid* guid) {
         SimulatedArchicad& host = From(context);
         if (callback == nullptr || guid == nullptr) return APIERR_GENERAL;
-        host.records_.palettes.push_back({referenceID, enableFlags, *guid});
+        host.records_.palettes.push_back({referenceID, enableFlags, APIGuid2GSGuid(*guid)});
         host.palette_ = host.records_.palettes.back();
         host.paletteCallback_ = callback;
         return NoError;
@@ -158,39 +165,40 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
         host.projectEventHandler_ = handler;
         return NoError;
     }
-    static GSErrCode KeepInMemory(API_HostContext context, bool keep) {
+    static void KeepInMemory(API_HostContext context, bool keep) {
         if (keep) ++From(context).records_.keepLoadedRequests;
-        return NoError;
     }
-    static GSErrCode WriteReport(API_HostContext context, const char* format, bool alert, std::va_list arguments) {
-        From(context).records_.reports.push_back({format ? FormatReport(format, arguments) : "", alert});
-        return NoError;
+    static void WriteReport(API_HostContext context, const GS::UniString* format, bool alert, std::va_list arguments) {
+        From(context).records_.reports.push_back({format ? FormatReport(Utf8(*format), arguments) : "", alert});
     }
-    static GSErrCode CallBySelector(API_HostContext context, UInt32 selector, void* param1, void* param2) {
+    // Only the item (32500, 1) is known.
+    static bool KnownItem(const API_MenuItemRef* item) {
+        return item != nullptr && item->menuResID == kTavroMenu && item->itemIndex == 1;
+    }
+    static GSErrCode GetMenuItemFlags(API_HostContext context, const API_MenuItemRef* item, GSFlags* flags) {
         SimulatedArchicad& host = From(context);
-        switch (selector) {
-            case APISel_GetSpecialFolder: return host.impl_->SpecialFolder(param1, param2);
-            case APISel_GetMenuItemFlags:
-            case APISel_SetMenuItemFlags: {
-                const auto* item = static_cast<const API_MenuItemRef*>(param1);
-                auto* flags = static_cast<GSFlags*>(param2);
-                if (item == nullptr || flags == nullptr || item->menuResID != kTavroMenu || item->itemIndex != 1)
-                    return APIERR_GENERAL;
-                if (selector == APISel_SetMenuItemFlags) host.records_.menuItemFlags = *flags;
-                else if (host.controls_.failGetMenuItemFlags) return APIERR_GENERAL;
-                else *flags = host.records_.menuItemFlags;
-                return NoError;
-            }
-            case APISel_SaveView: return host.impl_->SaveView(param1, param2);
-            case APISel_ConvertMimePicture: return host.impl_->ConvertPicture(param1);
-            default: return APIERR_GENERAL;
-        }
+        if (!KnownItem(item) || flags == nullptr || host.controls_.failGetMenuItemFlags) return APIERR_GENERAL;
+        *flags = host.records_.menuItemFlags;
+        return NoError;
+    }
+    static GSErrCode SetMenuItemFlags(API_HostContext context, const API_MenuItemRef* item, GSFlags* flags) {
+        if (!KnownItem(item) || flags == nullptr) return APIERR_GENERAL;
+        From(context).records_.menuItemFlags = *flags;
+        return NoError;
+    }
+    static GSErrCode SavePicture(API_HostContext context, const API_FileSavePars* save,
+                                 const API_SavePars_Picture* picture) {
+        return From(context).impl_->SaveView(save, picture);
+    }
+    static GSErrCode ConvertMimePicture(API_HostContext context, API_MimePicture* mime) {
+        return From(context).impl_->ConvertPicture(mime);
+    }
+    static GSErrCode GetSpecFolder(API_HostContext context, API_SpecFolderID* id, IO::Location* location) {
+        return From(context).impl_->SpecialFolder(id, location);
     }
 
-    GSErrCode SpecialFolder(void* param1, void* param2) {
-        const auto* id = static_cast<const API_SpecFolderID*>(param1);
-        auto* location = static_cast<IO::Location*>(param2);
-        if (id == nullptr || location == nullptr || *id != kSpecialFolderId || !host.controls_.specialFolder)
+    GSErrCode SpecialFolder(const API_SpecFolderID* id, IO::Location* location) {
+        if (id == nullptr || location == nullptr || *id != API_CacheFolderID || !host.controls_.specialFolder)
             return APIERR_GENERAL;
         const std::filesystem::path& folder = *host.controls_.specialFolder;
         if (!host.drive_.Holds(folder)) return APIERR_GENERAL;  // off the drive it has no name of its own
@@ -200,16 +208,17 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
         return NoError;
     }
 
-    GSErrCode SaveView(void* param1, void* param2) {
-        const auto* save = static_cast<const API_FileSavePars*>(param1);
-        const auto* picture = static_cast<const API_SavePars_Picture*>(param2);
+    GSErrCode SaveView(const API_FileSavePars* save, const API_SavePars_Picture* picture) {
         if (save == nullptr || picture == nullptr || save->file == nullptr) return APIERR_GENERAL;
         GS::UniString path;
         save->file->ToPath(&path);
-        Records::Save record{save->fileTypeID, picture->colorDepth, {}, Utf8(path),
-                             save->reserved0 == 0 && AllZero(save->reserved, sizeof save->reserved) &&
-                                 AllZero(picture->reserved, sizeof picture->reserved)};
-        std::memcpy(record.options.data(), picture->options, 4);
+        Records::Save record{save->fileTypeID,
+                             picture->colorDepth,
+                             {UInt8(picture->dithered), UInt8(picture->view2D), UInt8(picture->crop),
+                              UInt8(picture->keepSelectionHighlight)},
+                             Utf8(path),
+                             save->filler_1 == 0 && AllZero(save->filler_2, sizeof save->filler_2) &&
+                                 AllZero(picture->filler_2, sizeof picture->filler_2)};
         host.records_.saves.push_back(record);
         switch (host.controls_.saveView) {
             case Controls::SaveView::kFail: return APIERR_GENERAL;
@@ -228,31 +237,31 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
         return written ? NoError : APIERR_GENERAL;
     }
 
-    GSErrCode ConvertPicture(void* param) {
-        auto* mime = static_cast<API_MimePicture*>(param);
+    GSErrCode ConvertPicture(API_MimePicture* mime) {
         if (mime == nullptr) return APIERR_GENERAL;
-        const GSSize size = BMGetHandleSize(mime->sourceHandle);
-        host.records_.conversions.push_back({mime->sourceMimeType ? mime->sourceMimeType : "",
-                                             mime->targetMimeType ? mime->targetMimeType : "", size, mime->dpi,
-                                             mime->quality, mime->targetHandle == nullptr});
+        const GSSize size = BMGetHandleSize(mime->inputHdl);
+        host.records_.conversions.push_back({mime->mimeIn ? mime->mimeIn : "", mime->mimeOut ? mime->mimeOut : "", size,
+                                             mime->inContainsMime, mime->outDepth, mime->outputHdl == nullptr,
+                                             AllZero(mime->filler_0, sizeof mime->filler_0) &&
+                                                 AllZero(mime->filler_1, sizeof mime->filler_1)});
         switch (host.controls_.convert) {
             case Controls::Convert::kFail: return APIERR_GENERAL;
             case Controls::Convert::kNoHandle: return NoError;
             case Controls::Convert::kFailWithHandle:
-                mime->targetHandle = BMAllocateHandle(1, 0, 0);
+                mime->outputHdl = BMAllocateHandle(1, 0, 0);
                 return APIERR_GENERAL;
             case Controls::Convert::kReal: break;
         }
-        if (mime->sourceHandle == nullptr || std::strcmp(mime->sourceMimeType, "image/tiff") != 0 ||
-            std::strcmp(mime->targetMimeType, "image/png") != 0)
+        if (mime->inputHdl == nullptr || mime->mimeIn == nullptr || mime->mimeOut == nullptr ||
+            std::strcmp(mime->mimeIn, "image/tiff") != 0 || std::strcmp(mime->mimeOut, "image/png") != 0)
             return APIERR_GENERAL;
         const auto png =
-            PngOfTiff(saved, reinterpret_cast<const std::uint8_t*>(*mime->sourceHandle), static_cast<std::size_t>(size));
+            PngOfTiff(saved, reinterpret_cast<const std::uint8_t*>(*mime->inputHdl), static_cast<std::size_t>(size));
         if (!png) return APIERR_GENERAL;
         GSHandle handle = BMAllocateHandle(static_cast<GSSize>(png->size()), 0, 0);
         if (handle == nullptr) return ErrMemoryFull;
         std::memcpy(*handle, png->data(), png->size());
-        mime->targetHandle = handle;
+        mime->outputHdl = handle;
         return NoError;
     }
 
@@ -291,7 +300,9 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
     void PlantLeak() {
         switch (host.controls_.plantedLeak) {
             case Controls::PlantedLeak::kNone: break;
-            case Controls::PlantedLeak::kBlock: host.plantedBlocks_.push_back(GS::MemoryManager::Allocate(1)); break;
+            case Controls::PlantedLeak::kBlock:
+                host.plantedBlocks_.push_back(GS::MemoryManager::Allocate(1, GS::MemoryManager::ThrowGSMemoryFull));
+                break;
             case Controls::PlantedLeak::kHandle: host.plantedHandles_.push_back(BMAllocateHandle(1, 0, 0)); break;
         }
     }
@@ -335,7 +346,7 @@ SimulatedArchicad::SimulatedArchicad(const std::filesystem::path& addOnPath, sim
     DG::InstallHostSeam(impl_.get());
     OSUtils::InstallHostSeam(impl_.get());
     Shell::InstallHostSeam(impl_.get());
-    GS::InstallClock([this] { return controls_.time ? *controls_.time : std::chrono::system_clock::now(); });
+    acsdk::InstallClock([this] { return controls_.time ? *controls_.time : std::chrono::system_clock::now(); });
     try {
         library_ = std::make_unique<simhost::LoadedLibrary>(addOnPath);
         auto* getExported = reinterpret_cast<GetExportedFuncAddrsProc*>(library_->Symbol("GetExportedFuncAddrs"));
@@ -345,14 +356,14 @@ SimulatedArchicad::SimulatedArchicad(const std::filesystem::path& addOnPath, sim
         std::memcpy(&entry_, entryBytes_.data(), sizeof entry_);
         getExported(&entry_);
         std::memcpy(entryBytes_.data(), &entry_, sizeof entry_);
-        resources_ = RSInitModuleImageCache(reinterpret_cast<const void*>(getExported));
+        resources_ = RSInitModuleImageCache(reinterpret_cast<GSResModule>(getExported));
     } catch (...) {
         library_.reset();
         IO::InstallHostSeam(nullptr);
         DG::InstallHostSeam(nullptr);
         OSUtils::InstallHostSeam(nullptr);
         Shell::InstallHostSeam(nullptr);
-        GS::InstallClock(nullptr);
+        acsdk::InstallClock(nullptr);
         current = nullptr;
         throw;
     }
@@ -368,7 +379,7 @@ SimulatedArchicad::~SimulatedArchicad() {
     DG::InstallHostSeam(nullptr);
     OSUtils::InstallHostSeam(nullptr);
     Shell::InstallHostSeam(nullptr);
-    GS::InstallClock(nullptr);
+    acsdk::InstallClock(nullptr);
     current = nullptr;
 }
 
@@ -377,11 +388,15 @@ GSErrCode SimulatedArchicad::Connect() {
         API_HostFunctionTable t{};
         t.registerMenu = &Impl::RegisterMenu;
         t.installMenuHandler = &Impl::InstallMenuHandler;
-        t.registerPalette = &Impl::RegisterPalette;
+        t.getMenuItemFlags = &Impl::GetMenuItemFlags;
+        t.setMenuItemFlags = &Impl::SetMenuItemFlags;
+        t.registerModelessWindow = &Impl::RegisterModelessWindow;
         t.catchProjectEvent = &Impl::CatchProjectEvent;
         t.keepInMemory = &Impl::KeepInMemory;
         t.writeReport = &Impl::WriteReport;
-        t.callBySelector = &Impl::CallBySelector;
+        t.savePicture = &Impl::SavePicture;
+        t.convertMimePicture = &Impl::ConvertMimePicture;
+        t.getSpecFolder = &Impl::GetSpecFolder;
         return t;
     }();
     auto* setImported = reinterpret_cast<SetImportedFuncAddrsProc*>(library_->Symbol("SetImportedFuncAddrs"));
@@ -390,7 +405,7 @@ GSErrCode SimulatedArchicad::Connect() {
 
 Describe SimulatedArchicad::DescribeAddOn() {
     API_EnvirParams envir;
-    const API_AddonType type = entry_.describe(&envir);
+    const API_AddonType type = entry_.checkEnvironment(&envir);
     return {type, Utf8(envir.addOnInfo.name), Utf8(envir.addOnInfo.description)};
 }
 
@@ -404,14 +419,16 @@ GSErrCode SimulatedArchicad::Initialize() {
 
 GSErrCode SimulatedArchicad::Release() {
     initialized_ = false;
-    return entry_.release();
+    return entry_.freeData();
 }
 
 void SimulatedArchicad::Start() {
     if (Connect() != NoError) throw std::runtime_error("SetImportedFuncAddrs failed");
-    if (DescribeAddOn().type == APIAddon_Unknown) throw std::runtime_error("the add-on did not describe itself");
-    if (RegisterMenus() != NoError) throw std::runtime_error("RegisterMenus failed");
-    if (Initialize() != NoError) throw std::runtime_error("InitializeAddOn failed");
+    const API_AddonType type = DescribeAddOn().type;
+    if (type == APIAddon_DontRegister || type == APIAddon_Unknown)
+        throw std::runtime_error("CheckEnvironment did not register the add-on");
+    if (RegisterMenus() != NoError) throw std::runtime_error("RegisterInterface failed");
+    if (Initialize() != NoError) throw std::runtime_error("Initialize failed");
 }
 
 GSErrCode SimulatedArchicad::MenuCommand(Int16 menuResID, Int32 itemIndex) {
@@ -422,8 +439,8 @@ template <class Entry>
 GSErrCode SimulatedArchicad::AtBoundary(const std::string& entry, Entry&& call) {
     try {
         return call();
-    } catch (const GS::Exception& error) {
-        records_.escapedExceptions.push_back(entry + ": " + error.GetMessage());
+    } catch (const GS::GSException& error) {
+        records_.escapedExceptions.push_back(entry + ": " + Utf8(error.GetMessage()));
     } catch (const std::exception& error) {
         records_.escapedExceptions.push_back(entry + ": " + error.what());
     } catch (...) {
@@ -444,18 +461,21 @@ GSErrCode SimulatedArchicad::MenuCommandTo(Int16 handlerMenu, Int16 menuResID, I
 GSErrCode SimulatedArchicad::PaletteMessage(Int32 message, Int64 param) {
     if (paletteCallback_ == nullptr) return APIERR_GENERAL;
     return AtBoundary("palette message " + std::to_string(message),
-                      [&] { return paletteCallback_(palette_->referenceID, message, param); });
+                      [&] {
+                          return paletteCallback_(palette_->referenceID, static_cast<API_PaletteMessageID>(message),
+                                                  param);
+                      });
 }
 
 bool SimulatedArchicad::QueryPaletteVisible() {
     bool visible = true;  // the add-on must write its answer
-    PaletteMessage(7, reinterpret_cast<Int64>(&visible));
+    PaletteMessage(APIPalMsg_IsPaletteVisible, reinterpret_cast<GS::IntPtr>(&visible));
     return visible;
 }
 
 GSErrCode SimulatedArchicad::ProjectEvent(Int32 eventCode) {
     if (projectEventHandler_ == nullptr || (projectEventMask_ & eventCode) == 0) return NoError;
-    return AtBoundary("project event " + std::to_string(eventCode), [&] { return projectEventHandler_(eventCode, 0); });
+    return AtBoundary("project event " + std::to_string(eventCode), [&] { return projectEventHandler_(static_cast<API_NotifyEventID>(eventCode), 0); });
 }
 
 DG::Palette* SimulatedArchicad::FindPalette() const {
@@ -483,8 +503,8 @@ CallResult SimulatedArchicad::CallFunction(const std::string& objectName, const 
             try {
                 GS::Ref<JS::Base> parameter = argument ? ToJsValue(*argument) : GS::Ref<JS::Base>();
                 return {ToJson(function->Call(std::move(parameter))), std::nullopt, std::nullopt};
-            } catch (const GS::Exception& error) {
-                return {std::nullopt, std::string("Error: ") + error.GetMessage(), std::nullopt};
+            } catch (const GS::GSException& error) {
+                return {std::nullopt, "Error: " + Utf8(error.GetMessage()), std::nullopt};
             } catch (const std::exception& error) {
                 return {std::nullopt, std::string("Error: ") + error.what(), error.what()};
             } catch (...) {
@@ -527,7 +547,7 @@ std::optional<std::string> SimulatedArchicad::PaletteTitle() const {
     return Utf8(palette->GetTitle());
 }
 
-std::size_t SimulatedArchicad::LiveAllocations() { return GS::MemoryManager::LiveAllocations(); }
-std::size_t SimulatedArchicad::LiveHandles() { return GS::HandleControl::LiveHandles(); }
+std::size_t SimulatedArchicad::LiveAllocations() { return acsdk::MemoryControl::LiveAllocations(); }
+std::size_t SimulatedArchicad::LiveHandles() { return acsdk::MemoryControl::LiveHandles(); }
 
 }  // namespace acsim

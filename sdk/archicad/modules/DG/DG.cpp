@@ -1,9 +1,10 @@
-#include "DG/DG.h"
-
 #include <algorithm>
 
+#include "DGModule.hpp"
+#include "DGSeam.hpp"
 #include "HostText.h"
-#include "RS/RS.h"
+#include "RSSeam.hpp"
+#include "UniStringAccess.hpp"
 
 namespace DG {
 namespace {
@@ -42,9 +43,9 @@ void PanelObserver::PanelResized(const PanelResizeEvent&) {}
 
 // --- Panel ---------------------------------------------------------------------------
 
-Panel::Panel(GSResModule resModule, GSResID dialogResID) : resModule_(resModule), dialogResID_(dialogResID) {
+Panel::Panel(GSResModule resModule, short resId) : resModule_(resModule), resId_(resId) {
     RS::DialogDescription dialog;
-    if (RS::GetDialogDescription(resModule, dialogResID, &dialog)) {
+    if (RS::GetDialogDescription(resModule, resId, &dialog)) {
         title_ = FromUtf8(dialog.title);
         width_ = dialog.width;
         height_ = dialog.height;
@@ -82,7 +83,9 @@ void Dialog::EndMoveResizeItems() {
 
 ModelessBase::~ModelessBase() = default;
 
-void ModelessBase::Show(Int16) {
+bool ModelessBase::IsVisible() const { return visible_; }
+
+void ModelessBase::Show(short) {
     visible_ = true;
     if (seam) seam->VisibilityChanged(*this, true);
 }
@@ -95,8 +98,8 @@ void ModelessBase::Hide() {
 void ModelessBase::BeginEventProcessing() { processing_ = true; }
 void ModelessBase::EndEventProcessing() { processing_ = false; }
 
-Palette::Palette(GSResModule resModule, GSResID dialogResID, GSResModule, const GS::Guid& guid)
-    : ModelessBase(resModule, dialogResID), guid_(guid) {
+Palette::Palette(GSResModule resModule, short resId, GSResModule, const GS::Guid& guid)
+    : ModelessBase(resModule, resId), guid_(guid) {
     palettes.push_back(this);
 }
 
@@ -104,11 +107,11 @@ Palette::~Palette() { palettes.erase(std::remove(palettes.begin(), palettes.end(
 
 // --- Items ------------------------------------------------------------------------------
 
-Item::Item(Panel& panel, Int16 itemID) : panel_(&panel), id_(itemID) {
+Item::Item(const Panel& panel, short item) : panel_(&panel), id_(item) {
     RS::DialogDescription dialog;
-    if (RS::GetDialogDescription(panel.resModule_, panel.dialogResID_, &dialog)) {
+    if (RS::GetDialogDescription(panel.resModule_, panel.resId_, &dialog)) {
         for (const RS::ItemDescription& item : dialog.items) {
-            if (item.id != itemID) continue;
+            if (item.id != id_) continue;
             width_ = item.width;
             height_ = item.height;
         }
@@ -123,61 +126,74 @@ Item::~Item() {
     panel_->items_ = kept;
 }
 
-void Item::Resize(Int32 horizontalChange, Int32 verticalChange) {
+void Item::Resize(short horizontalChange, short verticalChange) {
     width_ += horizontalChange;
     height_ += verticalChange;
     if (seam) seam->ItemResized(*this, horizontalChange, verticalChange);
 }
 
-Browser::Browser(Panel& panel, Int16 itemID) : Item(panel, itemID) {}
+Browser::Browser(const Panel& panel, short item) : Item(panel, item) {}
 Browser::~Browser() = default;
 
 void Browser::LoadURL(const GS::UniString& url) {
     if (seam) seam->BrowserLoadURL(*this, Utf8(url));
 }
 
-void Browser::ExecuteJS(const GS::UniString& script) {
-    if (seam) seam->BrowserExecuteJS(*this, std::u16string_view(script.ToUStr(), script.GetLength()));
+bool Browser::ExecuteJS(const GS::UniString& script) {
+    if (seam == nullptr) return false;
+    seam->BrowserExecuteJS(*this, acsdk::UniStringAccess::Units(script));
+    return true;
 }
 
-void Browser::RegisterAsynchJSObject(const GS::Ref<JS::Object>& object) {
-    if (object.IsNull()) return;
+bool Browser::RegisterAsynchJSObject(GS::Ref<JS::Object> object) {
+    if (object == nullptr) return false;
     objects_.Push(object);
     if (seam) seam->BrowserRegisterObject(*this, *object);
+    return true;
 }
 
 // --- File dialogs ---------------------------------------------------------------------
 
 SystemDialog::~SystemDialog() = default;
+bool SystemDialog::Invoke() { return InvokeImpl(); }
+void SystemDialog::SetTitle(const GS::UniString& title) { title_ = title; }
+void SystemDialog::SetOKButtonText(const GS::UniString& text) { okText_ = text; }
 
 FileDialog::FileDialog(Type type) : type_(type) {}
 FileDialog::~FileDialog() = default;
 
-void FileDialog::SetTitle(const GS::UniString& title) { title_ = title; }
-void FileDialog::SetOKButtonText(const GS::UniString& text) { okText_ = text; }
-void FileDialog::SetFolder(const IO::Location& folder) { startFolder_ = folder; }
-
-void FileDialog::SelectFile(const IO::Location& file, bool option) {
-    preselected_ = file;
-    preselectOption_ = option;
+bool FileDialog::SetFolder(const IO::Location& location) {
+    startFolder_ = location;
+    hasStartFolder_ = true;
+    return true;
 }
 
-bool FileDialog::Invoke() {
+bool FileDialog::SelectFile(IO::Location location, bool needToDeleteExtension) {
+    preselected_ = location;
+    hasPreselected_ = true;
+    needToDeleteExtension_ = needToDeleteExtension;
+    return true;
+}
+
+bool FileDialog::InvokeImpl() {
     files_.Clear();
     folder_ = IO::Location();
     if (seam == nullptr) return false;
     FileDialogRequest request;
     request.type = type_;
-    request.title = Utf8(title_);
-    if (!okText_.IsEmpty()) request.okText = Utf8(okText_);
-    if (startFolder_) request.folder = PathText(*startFolder_);
-    if (preselected_) request.selectedFile = PathText(*preselected_);
-    request.selectOption = preselectOption_;
+    request.title = Utf8(GetTitleText());
+    if (!GetOKButtonText().IsEmpty()) request.okText = Utf8(GetOKButtonText());
+    if (hasStartFolder_) request.folder = PathText(startFolder_);
+    if (hasPreselected_) request.selectedFile = PathText(preselected_);
+    request.selectOption = needToDeleteExtension_;
     const FileDialogAnswer answer = seam->InvokeFileDialog(request);
     for (const std::string& file : answer.files) files_.Push(IO::Location(FromUtf8(file)));
     if (!answer.folder.empty()) folder_ = IO::Location(FromUtf8(answer.folder));
     return answer.confirmed;
 }
+
+USize FileDialog::GetSelectionCount() const { return files_.GetSize(); }
+const IO::Location& FileDialog::GetSelectedFolder() const { return folder_; }
 
 const IO::Location& FileDialog::GetSelectedFile(UIndex index) const {
     return index < files_.GetSize() ? files_[index] : none_;
@@ -200,7 +216,7 @@ Browser* Simulation::FindBrowser(Panel& panel) {
 void Simulation::DeliverResize(Palette& palette, Int32 horizontalChange, Int32 verticalChange) {
     palette.width_ += horizontalChange;
     palette.height_ += verticalChange;
-    const PanelResizeEvent event(&palette, horizontalChange, verticalChange);
+    const PanelResizeEvent event(&palette, static_cast<short>(horizontalChange), static_cast<short>(verticalChange));
     const GS::Array<PanelObserver*> observers = palette.observers_;
     for (PanelObserver* observer : observers) observer->PanelResizing(event);
     for (PanelObserver* observer : observers) observer->PanelResized(event);

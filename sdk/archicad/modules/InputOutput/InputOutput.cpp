@@ -1,6 +1,14 @@
-#include "InputOutput/InputOutput.h"
+#include "File.hpp"
+#include "FileSystem.hpp"
+#include "IOSeam.hpp"
+#include "Location.hpp"
 
 #include <filesystem>
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 #include <system_error>
 
 #include "HostText.h"
@@ -36,7 +44,8 @@ bool HasDrive(const std::string& text) {
 
 }  // namespace
 
-FileSystem fileSystem;
+FileSystem theFileSystem;
+FileSystem& fileSystem = theFileSystem;
 
 HostSeam::~HostSeam() = default;
 GSErrCode HostSeam::BeforeOpen(const std::string&, File::OnNotFound, File::OpenMode, AccessDeniedTreatment) {
@@ -54,10 +63,12 @@ void InstallHostSeam(HostSeam* newSeam) { seam = newSeam; }
 Location::Location(const GS::UniString& pathText)
     : path_(seam ? FromUtf8(seam->HostForm(Utf8(pathText))) : pathText) {}
 
+bool Location::IsEmpty() const { return path_.IsEmpty(); }
+
 GSErrCode Location::AppendToLocal(const RelativeLocation& relative) {
-    if (relative.GetPath().IsEmpty()) return NoError;
+    if (relative.GetPathText().IsEmpty()) return NoError;
     const std::string folder = Utf8(path_);
-    const std::string name = Utf8(relative.GetPath());
+    const std::string name = Utf8(relative.GetPathText());
     if (HasDrive(folder)) {
         std::string joined = folder;
         if (!joined.empty() && joined.back() != '\\' && joined.back() != '/') joined += '\\';
@@ -71,7 +82,7 @@ GSErrCode Location::AppendToLocal(const RelativeLocation& relative) {
 }
 
 GSErrCode Location::ToPath(GS::UniString* path) const {
-    if (path == nullptr) return APIERR_GENERAL;
+    if (path == nullptr) return Error;
     *path = path_;
     return NoError;
 }
@@ -99,6 +110,8 @@ GSErrCode File::Open(OpenMode mode, AccessDeniedTreatment treatment) {
     const char* how = "rb";
     switch (mode) {
         case ReadMode: how = exists ? "rb" : "w+b"; break;
+        // Over the old bytes from the start: a longer old file keeps its tail.
+        case WriteMode: how = exists ? "r+b" : "w+b"; break;
         case WriteEmptyMode: how = "wb"; break;
         case ReadWriteMode: how = exists ? "r+b" : "w+b"; break;
         case AppendMode: how = "ab"; break;
@@ -141,6 +154,16 @@ GSErrCode File::WriteBin(const char* source, USize byteCount, USize* written) {
     return put == byteCount ? NoError : ErrIO;
 }
 
+GSErrCode File::SetDataLength(UInt64 newLength) {
+    if (file_ == nullptr || mode_ == ReadMode || std::fflush(file_) != 0) return ErrIO;
+#if defined(_WIN32)
+    const bool cut = _chsize_s(_fileno(file_), static_cast<long long>(newLength)) == 0;
+#else
+    const bool cut = ftruncate(fileno(file_), static_cast<off_t>(newLength)) == 0;
+#endif
+    return cut ? NoError : ErrIO;
+}
+
 GSErrCode File::Close() {
     if (file_ == nullptr) return ErrIO;
     const bool closed = std::fclose(file_) == 0;
@@ -156,7 +179,7 @@ GSErrCode File::Close() {
 // --- FileSystem -------------------------------------------------------------------
 
 GSErrCode FileSystem::Contains(const Location& location, bool* result) const {
-    if (result == nullptr) return APIERR_GENERAL;
+    if (result == nullptr) return Error;
     GS::UniString path;
     location.ToPath(&path);
     if (seam) {

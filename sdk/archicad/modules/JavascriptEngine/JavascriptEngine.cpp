@@ -1,38 +1,52 @@
-#include "JavascriptEngine/JavascriptEngine.h"
+#include "JavascriptEngine.hpp"
 
 namespace JS {
+namespace {
+const GS::UniString noText;
+}
 
 Base::Base() = default;
 Base::~Base() = default;
 
-Value::Value() = default;
-Value::Value(bool value) : type_(BOOL), bool_(value) {}
-Value::Value(Int32 value) : type_(INTEGER), integer_(value) {}
-Value::Value(double value) : type_(DOUBLE), double_(value) {}
-Value::Value(const GS::UniString& value) : type_(STRING), string_(value) {}
-Value::Value(const char* value) : type_(STRING), string_(value) {}
+Value::Value(bool boolValue) : valueType_(BOOL), boolValue_(boolValue) {}
+Value::Value(Int32 intValue) : valueType_(INTEGER), intValue_(intValue) {}
+Value::Value(UInt32 uintValue) : valueType_(UINTEGER), uintValue_(uintValue) {}
+Value::Value(double doubleValue) : valueType_(DOUBLE), doubleValue_(doubleValue) {}
+Value::Value(const GS::UniString& stringValue) : valueType_(STRING), stringValue_(stringValue) {}
+Value::Value(const char* cStrValue) : valueType_(STRING), stringValue_(cStrValue, CC_UTF8) {}
 Value::~Value() = default;
 
-double Value::GetDouble() const noexcept {
-    if (type_ == DOUBLE) return double_;
-    if (type_ == INTEGER) return integer_;
-    return 0;
+bool Value::GetBool() const { return valueType_ == BOOL && boolValue_; }
+Int32 Value::GetInteger() const { return valueType_ == INTEGER ? intValue_ : 0; }
+UInt32 Value::GetUInteger() const { return valueType_ == UINTEGER ? uintValue_ : 0; }
+double Value::GetDouble() const {
+    switch (valueType_) {
+        case DOUBLE: return doubleValue_;
+        case INTEGER: return intValue_;
+        case UINTEGER: return uintValue_;
+        default: return 0;
+    }
 }
-
-GS::UniString Value::GetString() const { return type_ == STRING ? string_ : GS::UniString(); }
+const GS::UniString& Value::GetString() const { return valueType_ == STRING ? stringValue_ : noText; }
+Value::ValueType Value::GetType() const { return valueType_; }
 
 Array::Array() = default;
 Array::~Array() = default;
-void Array::AddItem(const GS::Ref<Base>& item) { items_.Push(item); }
+void Array::AddItem(GS::Ref<Base> item) { items_.Push(item); }
+const GS::Array<GS::Ref<Base>>& Array::GetItemArray() const { return items_; }
 
-Function::Function(const GS::UniString& name, Callback callback) : name_(name), callback_(std::move(callback)) {}
+Function::Function(const GS::UniString& name, const std::function<GS::Ref<Base>(GS::Ref<Base>)>& callBack)
+    : name_(name), callBack_(callBack) {}
 Function::~Function() = default;
 GS::Ref<Base> Function::Call(GS::Ref<Base> parameter) const {
-    return callback_ ? callback_(std::move(parameter)) : GS::Ref<Base>();
+    return callBack_ ? callBack_(std::move(parameter)) : GS::Ref<Base>();
 }
 
 Object::Object(const GS::UniString& name) : name_(name) {}
 Object::~Object() = default;
-void Object::AddItem(const GS::Ref<Function>& function) { functions_.Push(function); }
+void Object::AddItem(GS::Ref<Function> function) { functions_.Push(function); }
 
 }  // namespace JS
+
+JavascriptEngine::JavascriptEngine() = default;
+JavascriptEngine::~JavascriptEngine() = default;

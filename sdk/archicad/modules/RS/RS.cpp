@@ -1,4 +1,7 @@
-#include "RS/RS.h"
+#include "RS.hpp"
+
+#include "BM.hpp"
+#include "RSSeam.hpp"
 
 #include <cstring>
 #include <map>
@@ -32,8 +35,8 @@ GSHandle HandleWith(const void* bytes, std::size_t size) {
 
 }  // namespace
 
-GSResModule RSInitModuleImageCache(const void* moduleInstance) {
-    auto set = RS::detail::ReadModuleResources(moduleInstance);
+GSResModule RSInitModuleImageCache(GSResModule resModule) {
+    auto set = RS::detail::ReadModuleResources(reinterpret_cast<const void*>(resModule));
     if (!set) return InvalidResModule;
     modules.emplace(nextModule, std::move(*set));
     return nextModule++;
@@ -41,26 +44,37 @@ GSResModule RSInitModuleImageCache(const void* moduleInstance) {
 
 void RSRemoveModuleImageCache(GSResModule resModule) { modules.erase(resModule); }
 
-bool RSGetIndString_ParamAdapter(GS::UniString* string, GSResID resID, Int32 index, GSResModule resModule) {
-    const Resource* strings = Find(resModule, "STRS", resID);
-    if (string == nullptr || strings == nullptr || index < 1 || static_cast<std::size_t>(index) > strings->lines.size())
-        return false;
-    const auto& line = strings->lines[static_cast<std::size_t>(index - 1)];
-    if (line.empty()) return false;
-    *string = acsdk::FromUtf8(line[0]);
+// The strings of a 'STR#' in order, whichever lines they stand on.
+static std::vector<std::string> StringsOf(const Resource& resource) {
+    std::vector<std::string> strings;
+    for (const auto& line : resource.lines) strings.insert(strings.end(), line.begin(), line.end());
+    return strings;
+}
+
+bool RSGetIndString_ParamAdapter(const char*, UInt32, GS::UniString* result, GSResID resID, Int32 index,
+                                 GSResModule resModule, ResStringType) {
+    const Resource* resource = Find(resModule, "STR#", resID);
+    if (result == nullptr || resource == nullptr || index < 1) return false;
+    const std::vector<std::string> strings = StringsOf(*resource);
+    if (static_cast<std::size_t>(index) > strings.size()) return false;
+    *result = acsdk::FromUtf8(strings[static_cast<std::size_t>(index - 1)]);  // the sources are UTF-8
     return true;
 }
 
-GSHandle RSLoadResource_ParamAdapter(GSResType type, GSResModule resModule, GSResID resID) {
-    const std::string typeText = TypeText(type);
-    const Resource* resource = Find(resModule, typeText, resID);
+GSHandle RSLoadResource_ParamAdapter(const char*, UInt32, GSResType resType, GSResModule resModule, GSResID resID) {
+    const std::string typeText = TypeText(resType);
+    const auto found = modules.find(resModule);
+    const Resource* resource = found == modules.end() ? nullptr : found->second.Find(typeText, resID);
     if (resource == nullptr) return nullptr;
-    if (typeText == "DATA" && resource->head.size() == 1)
-        return HandleWith(resource->head[0].data(), resource->head[0].size());
-    if (typeText == "MDID" && resource->head.size() == 2) {
+    const std::vector<std::string> body = StringsOf(*resource);
+    if (typeText == "DATA" && body.size() == 1) {
+        const auto bytes = RS::detail::ReadDataBytes(found->second, resID, body[0]);
+        return bytes ? HandleWith(bytes->data(), bytes->size()) : nullptr;
+    }
+    if (typeText == "MDID" && body.size() == 2) {
         try {
-            const UInt32 numbers[2] = {static_cast<UInt32>(std::stoul(resource->head[0])),
-                                       static_cast<UInt32>(std::stoul(resource->head[1]))};
+            const UInt32 numbers[2] = {static_cast<UInt32>(std::stoul(body[0], nullptr, 0)),
+                                       static_cast<UInt32>(std::stoul(body[1], nullptr, 0))};
             return HandleWith(numbers, sizeof numbers);
         } catch (const std::exception&) {
             return nullptr;  // a malformed number is no resource
@@ -72,19 +86,24 @@ GSHandle RSLoadResource_ParamAdapter(GSResType type, GSResModule resModule, GSRe
 namespace RS {
 
 bool GetDialogDescription(GSResModule resModule, GSResID resID, DialogDescription* description) {
-    const Resource* dialog = Find(resModule, "GSDG", resID);
-    if (dialog == nullptr || description == nullptr || dialog->head.size() != 5) return false;
+    const Resource* dialog = Find(resModule, "GDLG", resID);
+    if (dialog == nullptr || description == nullptr || dialog->head.size() < 5) return false;
     try {
+        // flags... x y width height "title"; then one item per line, numbered from 1.
+        const auto& head = dialog->head;
+        const std::size_t at = head.size() - 5;
         DialogDescription read;
-        read.title = dialog->head[0];
-        read.x = std::stoi(dialog->head[1]);
-        read.y = std::stoi(dialog->head[2]);
-        read.width = std::stoi(dialog->head[3]);
-        read.height = std::stoi(dialog->head[4]);
+        read.flags.assign(head.begin(), head.begin() + static_cast<std::ptrdiff_t>(at));
+        read.x = std::stoi(head[at]);
+        read.y = std::stoi(head[at + 1]);
+        read.width = std::stoi(head[at + 2]);
+        read.height = std::stoi(head[at + 3]);
+        read.title = head[at + 4];
+        Int16 number = 0;
         for (const auto& line : dialog->lines) {
-            if (line.size() != 6) return false;
-            read.items.push_back({line[0], static_cast<Int16>(std::stoi(line[1])), std::stoi(line[2]),
-                                  std::stoi(line[3]), std::stoi(line[4]), std::stoi(line[5])});
+            if (line.size() < 5) return false;
+            read.items.push_back({line[0], ++number, std::stoi(line[1]), std::stoi(line[2]), std::stoi(line[3]),
+                                  std::stoi(line[4])});
         }
         *description = std::move(read);
         return true;
@@ -94,10 +113,8 @@ bool GetDialogDescription(GSResModule resModule, GSResID resID, DialogDescriptio
 }
 
 std::vector<std::string> GetStrings(GSResModule resModule, GSResID resID) {
-    std::vector<std::string> strings;
-    if (const Resource* resource = Find(resModule, "STRS", resID))
-        for (const auto& line : resource->lines) strings.push_back(line.empty() ? std::string() : line[0]);
-    return strings;
+    const Resource* resource = Find(resModule, "STR#", resID);
+    return resource ? StringsOf(*resource) : std::vector<std::string>();
 }
 
 std::optional<ResourceText> GetResourceText(GSResModule resModule, const std::string& type, Int32 id) {
@@ -111,7 +128,7 @@ std::vector<std::string> ListResources(GSResModule resModule) {
     const auto found = modules.find(resModule);
     if (found != modules.end())
         for (const Resource& resource : found->second.resources)
-            list.push_back(resource.type + " " + std::to_string(resource.id));
+            list.push_back("'" + resource.type + "' " + std::to_string(resource.id));
     return list;
 }
 

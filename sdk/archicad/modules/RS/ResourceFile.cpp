@@ -1,40 +1,88 @@
 #include "ResourceFile.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 
 namespace RS::detail {
 namespace {
 
-const std::set<std::string> kBlockTypes = {"STRS", "GSDG", "DLGH"};
+enum class Kind { kWord, kString, kOpen, kClose, kBar };
 
-// Words and "quoted strings" of one line; false on an unterminated quote.
-bool Tokenize(const std::string& line, std::vector<std::string>* tokens) {
-    std::size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
-        if (c == ' ' || c == '\t' || c == '\r') {
+struct Token {
+    Kind kind;
+    std::string text;
+    int line;
+};
+
+// The tokens of the whole text; false on an unterminated string, type or comment.
+bool Tokenize(const std::string& text, std::vector<Token>* tokens) {
+    int line = 1;
+    bool lineStart = true;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            lineStart = true;
             ++i;
-        } else if (c == '#') {
-            break;
-        } else if (c == '"') {
-            std::string text;
+        } else if (c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v') {
             ++i;
-            for (;; ++i) {
-                if (i >= line.size()) return false;
-                if (line[i] == '"') break;
-                if (line[i] == '\\' && i + 1 < line.size()) ++i;
-                text += line[i];
-            }
-            ++i;
-            tokens->push_back(text);
+        } else if (lineStart && c == '#') {  // a preprocessor line
+            while (i < text.size() && text[i] != '\n') ++i;
+        } else if (text.compare(i, 2, "//") == 0) {
+            while (i < text.size() && text[i] != '\n') ++i;
+        } else if (text.compare(i, 2, "/*") == 0) {
+            const std::size_t end = text.find("*/", i + 2);
+            if (end == std::string::npos) return false;
+            for (std::size_t j = i; j < end; ++j) line += text[j] == '\n';
+            i = end + 2;
         } else {
-            const std::size_t end = line.find_first_of(" \t\r#\"", i);
-            tokens->push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
-            i = end == std::string::npos ? line.size() : end;
+            lineStart = false;
+            if (c == '"' || c == '\'') {
+                std::string value;
+                for (++i;; ++i) {
+                    if (i >= text.size() || text[i] == '\n') return false;
+                    if (text[i] == c) break;
+                    if (text[i] == '\\' && i + 1 < text.size()) {
+                        switch (text[++i]) {
+                            case 'n': value += '\n'; break;
+                            case 't': value += '\t'; break;
+                            case 'r': value += '\r'; break;
+                            default: value += text[i];
+                        }
+                    } else {
+                        value += text[i];
+                    }
+                }
+                ++i;
+                tokens->push_back({c == '"' ? Kind::kString : Kind::kWord, value, line});
+            } else if (c == '{' || c == '}' || c == '|') {
+                tokens->push_back({c == '{' ? Kind::kOpen : c == '}' ? Kind::kClose : Kind::kBar, std::string(1, c), line});
+                ++i;
+            } else {
+                std::size_t end = i;
+                while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])) &&
+                       std::string("{}|\"'").find(text[end]) == std::string::npos && text.compare(end, 2, "/*") != 0 &&
+                       text.compare(end, 2, "//") != 0)
+                    ++end;
+                tokens->push_back({Kind::kWord, text.substr(i, end - i), line});
+                i = end;
+            }
         }
+    }
+    return true;
+}
+
+bool ReadNumber(const std::string& text, Int32* number) {
+    if (text.empty()) return false;
+    std::size_t used = 0;
+    try {
+        const long long value = std::stoll(text, &used, 0);
+        if (used != text.size() || value < INT32_MIN || value > UINT32_MAX) return false;
+        *number = static_cast<Int32>(value);
+    } catch (const std::exception&) {
+        return false;
     }
     return true;
 }
@@ -52,39 +100,41 @@ std::optional<ResourceSet> ReadResourceFile(const std::string& path) {
     if (!file) return std::nullopt;
     std::stringstream text;
     text << file.rdbuf();
-    return ParseResources(text.str(), path);
+    auto set = ParseResources(text.str(), path);
+    if (set) set->folder = std::filesystem::u8path(path).parent_path().u8string();
+    return set;
 }
 
 std::optional<ResourceSet> ParseResources(const std::string& text, const std::string& origin) {
-    std::istringstream in(text);
+    std::vector<Token> tokens;
+    if (!Tokenize(text, &tokens)) return std::nullopt;
     ResourceSet set;
     set.path = origin;
-    Resource* open = nullptr;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::vector<std::string> tokens;
-        if (!Tokenize(line, &tokens)) return std::nullopt;
-        if (tokens.empty()) continue;
-        if (open) {
-            if (tokens.size() == 1 && tokens[0] == "END")
-                open = nullptr;
-            else
-                open->lines.push_back(tokens);
-            continue;
-        }
-        if (tokens.size() < 2) return std::nullopt;
+    for (std::size_t i = 0; i < tokens.size();) {
+        // 'TYPE' id head... { body }
+        if (i + 1 >= tokens.size() || tokens[i].kind != Kind::kWord || tokens[i].text.size() != 4) return std::nullopt;
         Resource resource;
-        resource.type = tokens[0];
-        try {
-            resource.id = std::stoi(tokens[1]);
-        } catch (const std::exception&) {
-            return std::nullopt;
+        resource.type = tokens[i].text;
+        if (tokens[i + 1].kind != Kind::kWord || !ReadNumber(tokens[i + 1].text, &resource.id)) return std::nullopt;
+        i += 2;
+        for (; i < tokens.size() && tokens[i].kind != Kind::kOpen; ++i) {
+            if (tokens[i].kind == Kind::kClose) return std::nullopt;
+            if (tokens[i].kind != Kind::kBar) resource.head.push_back(tokens[i].text);
         }
-        resource.head.assign(tokens.begin() + 2, tokens.end());
+        if (i >= tokens.size()) return std::nullopt;
+        int line = -1;
+        for (++i; i < tokens.size() && tokens[i].kind != Kind::kClose; ++i) {
+            if (tokens[i].kind == Kind::kOpen || tokens[i].kind == Kind::kBar) return std::nullopt;
+            if (tokens[i].line != line) {
+                resource.lines.emplace_back();
+                line = tokens[i].line;
+            }
+            resource.lines.back().push_back(tokens[i].text);
+        }
+        if (i >= tokens.size()) return std::nullopt;
+        ++i;
         set.resources.push_back(std::move(resource));
-        if (kBlockTypes.count(tokens[0])) open = &set.resources.back();
     }
-    if (open) return std::nullopt;
     return set;
 }
 

@@ -1,4 +1,4 @@
-#include "Shell/Shell.h"
+#include "Shell.hpp"
 
 namespace Shell {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// The real picture work behind 'SAVE' and 'CMPI': a TIFF of a drawing, and
+// The real picture work behind the view's save and the MIME conversion: a TIFF of a drawing, and
 // TIFF to PNG, through the shared image codecs (simhost/ImageCodec.h).
 
 #include <cstddef>
@@ -14,7 +14,7 @@ using PictureBytes = std::vector<std::uint8_t>;
 // The default drawing: the simulated plan view (RGBA rows, top first).
 PictureBytes DrawDefaultPicture(int width, int height);
 
-// A view encoded once by whoever shows it, and kept there: the TIFF 'SAVE'
+// A view encoded once by whoever shows it, and kept there: the TIFF the save
 // writes and that TIFF's PNG. An unchanged view is not encoded again for each
 // export, and its encodings are held once, not copied for every call.
 struct EncodedView {

@@ -3,19 +3,21 @@
 //
 // Contract (kept stable; the host simulator builds on it):
 //  - One SimulatedArchicad exists at a time (each host module has one seam,
-//    see InstallHostSeam in DG, InputOutput, GSUtils and Shell). Its
+//    see InstallHostSeam in the seams of DG, InputOutput, GSUtils and Shell). Its
 //    constructor loads the add-on library by path (nothing is called yet but
 //    GetExportedFuncAddrs, whose record EntryRecordBytes() shows), installs
 //    the host sides of the stand-in modules and maps "C:/" and "C:\" path
 //    texts below drive.Root(). The destructor calls the release entry if the
 //    add-on was initialised and not yet released, unloads the library and
 //    removes the host sides.
-//  - Start() hands over the function table and calls the describe, register
-//    and initialise entries, throwing std::runtime_error when one fails. The
+//  - Start() hands over the function table and calls CheckEnvironment,
+//    RegisterInterface and Initialize (FreeData on release), throwing std::runtime_error when one fails. The
 //    single steps exist for tests of the entries themselves.
 //  - Host actions: MenuCommand (default 32500, 1), PaletteMessage 1..7 (7 via
 //    QueryPaletteVisible), ProjectEvent (64 releases the palette),
-//    ResizePalette, RequestPaletteClose, CallFunction. An exception that
+//    ResizePalette, RequestPaletteClose, CallFunction. Palette messages and
+//    project events reach the add-on as API_PaletteMessageID and
+//    API_NotifyEventID values. An exception that
 //    leaves the add-on's menu handler, palette callback or project event
 //    handler is caught at the host's boundary, recorded in
 //    Records::escapedExceptions ("<entry>: <message>") and answered with
@@ -34,15 +36,16 @@
 //    host's own family (GS::ClassCastException, GS::NullReferenceException)
 //    may do so; any other exception (a standard one escaping a handler) is
 //    a fault of the add-on and is also given as `defect`.
-//  - GetControls() decide the answers: 'SAVE' (default: writes a real TIFF of a
-//    drawing), 'CMPI' (default: real TIFF to PNG; or an error, with or without
-//    a PNG handle handed over), the host's clock, special folder 4 (a real
+//  - GetControls() decide the answers: ACAPI_ProjectOperation_Save (default:
+//    writes a real TIFF of a drawing), ACAPI_Conversion_ConvertMimePicture
+//    (default: real TIFF to PNG; or an error, with or without a PNG handle
+//    handed over), the host's clock (acsdk::HostNow), special folder 4 (a real
 //    folder below the drive, or failure), folder creation and file faults,
 //    the marker query, the default browser's answer, and the file dialogs
 //    through a FileDialogAnswerer (default: cancel).
 //  - GetRecords() hold what happened: registrations, keep-loaded requests,
 //    reports (text as the host's printf-style report call formats it, see
-//    ACAPI_WriteReport; alert), shell opens and browser opens (never launched),
+//    ACAPI_WriteReport: "%s" reads its text in the system code page; alert), shell opens and browser opens (never launched),
 //    every IO::File open with its OnNotFound, OpenMode and
 //    AccessDeniedTreatment values,
 //    the file dialogs shown with their settings, saves and conversions,
@@ -58,12 +61,12 @@
 //    folder on the drive; off the drive the query fails.
 //  - Windows: the add-on opens documents with the real shell (ShellExecuteW),
 //    so shellOpens stays empty there.
-//  - 'SAVE' and 'CMPI' go through the platform's own image codecs on every
+//  - Save and conversion go through the platform's own image codecs on every
 //    system (Pictures.h).
 //  - LiveAllocations() / LiveHandles() count memory manager blocks and
 //    handles, for checking that a call leaves nothing behind; the add-on's
 //    operator new allocates from the memory manager too.
-//    GS::MemoryManager::FailAllocation makes one allocation fail.
+//    acsdk::MemoryControl::FailAllocation makes one allocation fail.
 //  - AddOnResources() is the host's own resource module on the add-on's
 //    resources (the RS lookups read them as the add-on's code does).
 
@@ -80,8 +83,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ACAPI/HostInterface.h"
-#include "DG/DG.h"
+#include "ACAPIHostInterface.hpp"
+#include "DGSeam.hpp"
 #include "acsim/Pictures.h"
 #include "simhost/DriveFiles.h"
 #include "simhost/LoadedLibrary.h"
@@ -147,15 +150,15 @@ struct Controls {
     enum class Convert { kReal, kFail, kNoHandle, kFailWithHandle };
     SaveView saveView = SaveView::kWriteTiff;
     Convert convert = Convert::kReal;
-    // The drawing 'SAVE' writes (RGBA rows, top first), encoded on each save.
+    // The drawing a save writes (RGBA rows, top first), encoded on each save.
     std::function<std::vector<std::uint8_t>(int width, int height)> drawing;
     // Or the view at drawingWidth x drawingHeight as its owner encoded and
-    // keeps it; 'CMPI' then gives its PNG for exactly its TIFF's bytes.
+    // keeps it; the conversion then gives its PNG for exactly its TIFF's bytes.
     std::function<EncodedView()> encodedView;
     int drawingWidth = 64;
     int drawingHeight = 48;
 
-    // The time GS::CurrentTime answers; nothing means the system clock.
+    // The time acsdk::HostNow answers; nothing means the system clock.
     std::optional<std::chrono::system_clock::time_point> time;
 
     // Special folder 4, a native folder on the drive; nothing means the query fails.
@@ -164,7 +167,7 @@ struct Controls {
     // File layer faults.
     std::function<bool(const std::filesystem::path&)> failCreateFolder;
     bool failContains = false;
-    bool failGetMenuItemFlags = false;  // 'GMIF' answers an error and writes nothing
+    bool failGetMenuItemFlags = false;  // ACAPI_MenuItem_GetMenuItemFlags answers an error and writes nothing
     bool failOpenForReading = false;
     bool failOpenForWriting = false;
     bool failReading = false;
@@ -185,7 +188,7 @@ struct Controls {
 struct Records {
     struct MenuRegistration {
         Int16 menuStrResID, promptStrResID;
-        Int32 position;
+        Int32 position;  // APIMenuCodeID
         GSFlags flags;
     };
     struct PaletteRegistration {
@@ -208,15 +211,18 @@ struct Records {
     struct Save {
         Int32 fileTypeID;
         Int32 colorDepth;
+        // dithered, view2D, crop, keepSelectionHighlight
         std::array<UInt8, 4> options;
         std::string path;  // as the add-on named it
-        bool restZero;     // every other byte of both records is 0
+        bool restZero;     // every filler of both records is 0
     };
     struct Conversion {
-        std::string sourceType, targetType;
+        std::string sourceType, targetType;  // mimeIn, mimeOut
         GSSize sourceSize;
-        Int32 dpi, quality;
+        bool inContainsMime;
+        Int32 outDepth;
         bool targetEmptyOnEntry;
+        bool restZero;  // every filler is 0
     };
     struct LayoutEvent {
         enum Kind { kBegin, kResize, kEnd };
@@ -272,6 +278,7 @@ public:
     // --- Loading ------------------------------------------------------------------
     const std::array<std::uint8_t, 120>& EntryRecordBytes() const { return entryBytes_; }
     GSErrCode Connect();
+    // CheckEnvironment, RegisterInterface, Initialize, FreeData.
     Describe DescribeAddOn();
     GSErrCode RegisterMenus();
     GSErrCode Initialize();

@@ -1,0 +1,19 @@
+#ifndef TAVRO_APIENVIR_H
+#define TAVRO_APIENVIR_H
+// What the kit's headers need to know before ACAPinc.h: the platform, and
+// that they are compiled into an Archicad extension. Every source that
+// includes ACAPinc.h includes this first.
+
+#if defined(_MSC_VER) && !defined(WINDOWS)
+#define WINDOWS
+#endif
+
+#if defined(WINDOWS)
+#include "Win32Interface.hpp"
+#endif
+
+#if !defined(ACExtension)
+#define ACExtension
+#endif
+
+#endif
