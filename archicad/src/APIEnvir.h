@@ -4,7 +4,8 @@
 // that they are compiled into an Archicad extension. Every source that
 // includes ACAPinc.h includes this first.
 
-#if defined(_MSC_VER) && !defined(WINDOWS)
+// _WIN32 rather than only _MSC_VER: clang and MinGW build for Windows too.
+#if defined(_WIN32) && !defined(WINDOWS)
 #define WINDOWS
 #endif
 

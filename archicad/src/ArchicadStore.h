@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "APIEnvir.h"  // before any header of the kit
 #include "Location.hpp"
 #include "tavro/RenderingStore.h"
 

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "APIEnvir.h"  // before any header of the kit
 #include "Array.hpp"
 #include "JSValues.hpp"
 #include "Ref.hpp"

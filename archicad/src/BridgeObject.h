@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ArgumentText.h"
+#include "APIEnvir.h"  // before any header of the kit
 #include "JSValues.hpp"
 
 class BrowserPalette;

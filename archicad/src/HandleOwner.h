@@ -1,6 +1,7 @@
 #pragma once
 // Scoped owner of a memory handle: released on every path.
 
+#include "APIEnvir.h"  // before any header of the kit
 #include "BM.hpp"
 
 class HandleOwner {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "APIEnvir.h"  // before any header of the kit
 #include "UniString.hpp"
 
 std::string ToUtf8(const GS::UniString& text);

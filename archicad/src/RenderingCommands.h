@@ -2,6 +2,7 @@
 // The five bridge functions for finished renderings and the outside world.
 // Each reports its failures through ReportHandlerError with its context text.
 
+#include "APIEnvir.h"  // before any header of the kit
 #include "JSValues.hpp"
 #include "Ref.hpp"
 
