@@ -25,6 +25,9 @@ TEST_F(DispatchTest, DefinesTheBridgeObjectThenItsEightFunctions) {
                             "tavroIntegrator.saveRenderingAs", "tavroIntegrator.setRenderingsFolder",
                             "tavroIntegrator.openRenderingsFolder", "tavroIntegrator.openUrlExternalBrowser",
                             "tavroIntegrator.registerAppRequest", "tavroIntegrator.updatePlantAssociations"));
+    // All of them with AddFunctionSync: the host makes their calls on its UI
+    // thread, the one the SDK may be called from.
+    EXPECT_THAT(host.GetRecords().asyncFunctions, IsEmpty());
     // The object exists in the page before any function is put on it.
     using vwsim::PageEntry;
     EXPECT_THAT(host.GetRecords().page,
@@ -84,6 +87,7 @@ void DispatchByNameTest::ExpectReached(const NameCase& row) {
             EXPECT_THAT(scripts[0], StartsWith("sessionStorage.setItem('ParentAppVersion'"));
             break;
     }
+    EXPECT_EQ(host.GetRecords().callsOffUiThread, 0);
     ExpectNothingHeld();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
-// Resource string sets and keys, as named in the files under
-// TavroPalette/Strings/.
+// Resource string files and keys, as named in TavroPalette.vwr/Strings/.
 
 namespace WebPalette {
 
+// The resource package: TavroPalette.vwr beside the library.
 inline constexpr const char* kModuleName = "TavroPalette";
 
 inline constexpr const char* kPaletteStrings = "WebPalette";
