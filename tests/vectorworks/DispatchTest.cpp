@@ -159,5 +159,20 @@ TEST_F(DispatchTest, DefiningAgainRepeatsTheRegistration) {
     EXPECT_THAT(host.GetRecords().registeredFunctions, SizeIs(16));
 }
 
+// The host's two kinds of page functions, seen from a plug-in of the tests'
+// own that registers one of each and answers from which thread it was called.
+TEST_F(DispatchTest, HostCallsSyncFunctionsOnItsUiThreadAndOthersOffIt) {
+    auto& host = HostFor(TAVRO_THREAD_PROBE_PATH);
+    host.RunMenuCommand();
+    host.PageLoaded();
+    EXPECT_THAT(host.GetRecords().registeredFunctions, ElementsAre("probe.async", "probe.sync"));
+    EXPECT_THAT(host.GetRecords().asyncFunctions, ElementsAre("probe.async"));
+    host.ClearRecords();
+    host.CallFunction("probe.sync", {});
+    host.CallFunction("probe.async", {});
+    EXPECT_THAT(host.GetRecords().scripts, ElementsAre("ui thread", "other thread"));
+    EXPECT_EQ(host.GetRecords().callsOffUiThread, 1);
+}
+
 }  // namespace
 }  // namespace vwtest

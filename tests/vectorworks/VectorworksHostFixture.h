@@ -147,6 +147,12 @@ protected:
         return *host_;
     }
 
+    // Loads another plug-in instead.
+    vwsim::SimulatedVectorworks& HostFor(const fs::path& plugin) {
+        if (!host_) Load(plugin);
+        return *host_;
+    }
+
     // Loads a copy of the plug-in whose WebPalette.vwstrings holds these bytes.
     vwsim::SimulatedVectorworks& HostWithPaletteStrings(const std::string& fileBytes) {
         if (!host_) Load(CopyPluginWithPaletteStrings(fileBytes));

@@ -1,6 +1,5 @@
 #include "vwsim/SimulatedVectorworks.h"
 
-#include <algorithm>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -165,7 +164,12 @@ void SimulatedVectorworks::Impl::RunScript(const TXString& script) {
 
 void SimulatedVectorworks::Impl::RegisterFunction(const std::string& fullName, bool onUiThread) {
     host.records_.registeredFunctions.push_back(fullName);
-    if (!onUiThread) host.records_.asyncFunctions.push_back(fullName);
+    if (onUiThread) {
+        host.asyncFunctionNames_.erase(fullName);
+    } else {
+        host.asyncFunctionNames_.insert(fullName);
+        host.records_.asyncFunctions.push_back(fullName);
+    }
     host.records_.page.push_back(PageEntry::Registration(fullName));
     if (host.webView_ != nullptr) host.webView_->RegisterFunction(fullName);
 }
@@ -353,8 +357,7 @@ void SimulatedVectorworks::CallFunction(const std::string& fullName, const std::
     if (provider_ == nullptr) throw std::runtime_error("the palette is not open");
     const TXString name(fullName);
     CallContext context;
-    const auto& async = records_.asyncFunctions;
-    if (std::find(async.begin(), async.end(), fullName) == async.end()) {
+    if (asyncFunctionNames_.count(fullName) == 0) {
         provider_->OnFunction(name, arguments, &context);
         return;
     }

@@ -65,14 +65,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "VectorworksSDK.h"
 #include "simhost/DriveFiles.h"
 #include "simhost/SimulatedDrive.h"
-#include "VectorworksSDK.h"
 #include "tavro/Utf.h"
 
 namespace vwsim {
@@ -84,8 +83,8 @@ class WebView {
 public:
     virtual ~WebView() = default;
     virtual void LoadAddress(const std::string& address) = 0;
-    // Every script the plug-in runs, from the definition context and from the
-    // script runner, in order.
+    // Every script the plug-in runs, from the init context and from the
+    // palette's frame, in order.
     virtual void RunScript(const std::string& script) = 0;
     // The same script in the host string's own form (UTF-16), for a web view
     // that takes it so and spares a copy of a long text; by default it is
@@ -286,8 +285,9 @@ public:
     // The host makes no object of that kind (true) or again does (false).
     void FailObjectCreation(ObjectKind kind, bool fail = true);
     // As a broken host might: from the plug-in's next entry call on, the host
-    // hands out no main SDK interface, or no service table at all (which
-    // withholds the main interface too). false lifts it.
+    // hands out no main SDK interface, or no VCOM table at all (which
+    // withholds the main interface and every other object too, and takes no
+    // registrations). false lifts it.
     void WithholdMainInterface(bool withhold = true) { withholdMainInterface_ = withhold; }
     void WithholdServiceTable(bool withhold = true) { withholdServiceTable_ = withhold; }
 
@@ -337,6 +337,8 @@ private:
     bool withholdServiceTable_ = false;
     Records records_;
     bool recordScriptTexts_ = true;
+    // The page functions registered with AddFunction: their calls go off the UI thread.
+    std::set<std::string> asyncFunctionNames_;
 
     IVWUnknown* menuObject_ = nullptr;
     IVWUnknown* paletteObject_ = nullptr;
