@@ -8,7 +8,11 @@ import sys
 def main(source: str, target: str) -> None:
     with open(source, encoding="utf-8") as f:
         text = f.read()
-    text = "\r\n".join(text.splitlines()) + "\r\n"
+    # Only line feeds end lines: other separators may stand inside a value.
+    lines = text.replace("\r\n", "\n").split("\n")
+    if lines[-1] == "":
+        lines.pop()
+    text = "".join(line + "\r\n" for line in lines)
     with open(target, "wb") as f:
         f.write(b"\xff\xfe" + text.encode("utf-16-le"))
 

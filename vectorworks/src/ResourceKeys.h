@@ -7,6 +7,8 @@ namespace WebPalette {
 inline constexpr const char* kModuleName = "TavroPalette";
 
 inline constexpr const char* kPaletteStrings = "WebPalette";
+// "Tavro for Vectorworks <version>": the client version sent to the page is
+// what follows "Vectorworks ".
 inline constexpr const char* kPaletteNameKey = "paletteName";
 inline constexpr const char* kPreviewFileKey = "vwPreviewImageSaved";
 
