@@ -1,7 +1,7 @@
 # Install rules and packages (`cpack --preset windows|linux`; all of them:
 # scripts/package.sh). One package per install component:
 #   Windows leg, ZIP, laid out as the files go into the host's folders:
-#     vectorworks  TavroPalette-<version>-win64.zip    TavroPalette.vlb, TavroPalette/Strings/
+#     vectorworks  TavroPalette-<version>-win64.zip    TavroPalette.vlb, TavroPalette.vwr/Strings/
 #     archicad     Tavro-<version>-win64.zip           Tavro.apx (its resources compiled in)
 #     symbols      Tavro-symbols-<version>-win64.zip   the .debug file of each
 #   Linux leg, TGZ, one folder tavro-hostsim-<version>-linux-x86_64/:
@@ -80,7 +80,7 @@ get_target_property(_archicad_build Tavro BINARY_DIR)
 if(WIN32)
     # Straight into the host's folders: no folder of the package's own.
     tavro_install_binary(TavroPalette DESTINATION . COMPONENT vectorworks)
-    install(DIRECTORY ${_vectorworks_build}/TavroPalette DESTINATION . COMPONENT vectorworks)
+    install(DIRECTORY ${_vectorworks_build}/TavroPalette.vwr DESTINATION . COMPONENT vectorworks)
     tavro_install_binary(Tavro DESTINATION . COMPONENT archicad)
     foreach(text TavroPalette-INSTALL.txt Tavro-INSTALL.txt)
         configure_file(${TAVRO_PACKAGE_TEXTS}/${text}.in ${CMAKE_BINARY_DIR}/packaging/${text} @ONLY)
@@ -108,7 +108,7 @@ elseif(TARGET tavro-hostsim)
     install(DIRECTORY ${CMAKE_SOURCE_DIR}/hostsim/demo DESTINATION ${_hostsim_dir} COMPONENT hostsim)
     install(FILES ${CMAKE_SOURCE_DIR}/hostsim/transcript.schema.json DESTINATION ${_hostsim_dir} COMPONENT hostsim)
     tavro_install_binary(TavroPalette DESTINATION ${_vectorworks_dir} COMPONENT hostsim)
-    install(DIRECTORY ${_vectorworks_build}/TavroPalette DESTINATION ${_vectorworks_dir} COMPONENT hostsim)
+    install(DIRECTORY ${_vectorworks_build}/TavroPalette.vwr DESTINATION ${_vectorworks_dir} COMPONENT hostsim)
     tavro_install_binary(Tavro DESTINATION ${_archicad_dir} COMPONENT hostsim)
     install(FILES ${_archicad_build}/Tavro.grc ${_archicad_build}/TavroVersion.txt DESTINATION ${_archicad_dir}
             COMPONENT hostsim)

@@ -31,11 +31,8 @@ function(tavro_real_sdk_settings host sdk prefix)
         # property sheet it imports. RELEASE_BLD in every configuration: the SDK
         # ships release libraries only, and VectorworksSDK.h refuses a build
         # without DEV_BLD or RELEASE_BLD.
-        # TAVRO_PARENT_APP_OS is the plug-in's own, as vectorworks/CMakeLists.txt
-        # sets it for Windows.
         set(defines NDEBUG WIN32 _WINDOWS _USRDLL _WINDLL _WIN_EXTERNAL_ RELEASE_BLD
-                    UNICODE _UNICODE _CRT_SECURE_NO_WARNINGS _SCL_SECURE_NO_WARNINGS
-                    [[TAVRO_PARENT_APP_OS="Windows"]])
+                    UNICODE _UNICODE _CRT_SECURE_NO_WARNINGS _SCL_SECURE_NO_WARNINGS)
         set(project_includes vectorworks/src core/include)
         # json/ holds the SDK's own nlohmann/json.hpp, the one copy of nlohmann
         # the plug-in (and its copy of core) may use; the SDK has no

@@ -42,12 +42,12 @@ TEST(PackagedVectorworksPlugin, RegistersOpensItsPaletteAndReadsItsPackagedStrin
                                      folders.Base());
     EXPECT_EQ(host.ModuleVersion(), 3000);
     ASSERT_EQ(host.GetRecords().extensions.size(), 2u);
-    EXPECT_EQ(host.GetRecords().extensions[0].category, IID_ExtensionMenu);
-    EXPECT_EQ(host.GetRecords().extensions[1].category, IID_ExtensionWebPalette);
+    EXPECT_EQ(host.GetRecords().extensions[0].category, VectorWorks::Extension::GROUPID_ExtensionMenu);
+    EXPECT_EQ(host.GetRecords().extensions[1].category, VectorWorks::Extension::GROUPID_ExtensionWebPalettes);
 
     host.RunMenuCommand();
     ASSERT_TRUE(host.PaletteOpen());
-    // Both texts come from TavroPalette/Strings/ beside the library.
+    // Both texts come from TavroPalette.vwr/Strings/ beside the library.
     EXPECT_EQ(host.PaletteTitle(), "Tavro for Vectorworks " TAVRO_VERSION);
     EXPECT_EQ(host.GetRecords().loadedAddresses, std::vector<std::string>{TAVRO_PRODUCTION_ADDRESS});
     host.PageLoaded();

@@ -25,6 +25,9 @@ TEST_F(DispatchTest, DefinesTheBridgeObjectThenItsEightFunctions) {
                             "tavroIntegrator.saveRenderingAs", "tavroIntegrator.setRenderingsFolder",
                             "tavroIntegrator.openRenderingsFolder", "tavroIntegrator.openUrlExternalBrowser",
                             "tavroIntegrator.registerAppRequest", "tavroIntegrator.updatePlantAssociations"));
+    // All of them with AddFunctionSync: the host makes their calls on its UI
+    // thread, the one the SDK may be called from.
+    EXPECT_THAT(host.GetRecords().asyncFunctions, IsEmpty());
     // The object exists in the page before any function is put on it.
     using vwsim::PageEntry;
     EXPECT_THAT(host.GetRecords().page,
@@ -84,6 +87,7 @@ void DispatchByNameTest::ExpectReached(const NameCase& row) {
             EXPECT_THAT(scripts[0], StartsWith("sessionStorage.setItem('ParentAppVersion'"));
             break;
     }
+    EXPECT_EQ(host.GetRecords().callsOffUiThread, 0);
     ExpectNothingHeld();
 }
 
@@ -153,6 +157,21 @@ TEST_F(DispatchTest, DefiningAgainRepeatsTheRegistration) {
     host.PageLoaded();
     EXPECT_THAT(host.GetRecords().scripts, SizeIs(2));
     EXPECT_THAT(host.GetRecords().registeredFunctions, SizeIs(16));
+}
+
+// The host's two kinds of page functions, seen from a plug-in of the tests'
+// own that registers one of each and answers from which thread it was called.
+TEST_F(DispatchTest, HostCallsSyncFunctionsOnItsUiThreadAndOthersOffIt) {
+    auto& host = HostFor(TAVRO_THREAD_PROBE_PATH);
+    host.RunMenuCommand();
+    host.PageLoaded();
+    EXPECT_THAT(host.GetRecords().registeredFunctions, ElementsAre("probe.async", "probe.sync"));
+    EXPECT_THAT(host.GetRecords().asyncFunctions, ElementsAre("probe.async"));
+    host.ClearRecords();
+    host.CallFunction("probe.sync", {});
+    host.CallFunction("probe.async", {});
+    EXPECT_THAT(host.GetRecords().scripts, ElementsAre("ui thread", "other thread"));
+    EXPECT_EQ(host.GetRecords().callsOffUiThread, 1);
 }
 
 }  // namespace

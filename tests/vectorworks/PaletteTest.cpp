@@ -18,13 +18,14 @@ TEST_F(PaletteTest, AnswersNameTitleAndSize) {
     EXPECT_EQ(palette->GetUniversalName().GetStdString(), "TavroWebPalette");
     EXPECT_EQ(palette->GetVersion(), 1);
     EXPECT_EQ(palette->GetTitle().GetStdString(), "Tavro for Vectorworks 2.0.0.2");
-    EXPECT_EQ(palette->GetHelpText().GetStdString(), "");
-    EXPECT_FALSE(palette->IsFloatingOnly());
-    Uint16 width = 0;
-    Uint16 height = 0;
-    EXPECT_TRUE(palette->GetDefaultSize(width, height));
+    EXPECT_EQ(palette->GetInfoText().GetStdString(), "");
+    ViewCoord width = 0;
+    ViewCoord height = 0;
+    EXPECT_FALSE(palette->GetMinimalSize(width, height));
+    EXPECT_TRUE(palette->GetInitialSize(width, height));
     EXPECT_EQ(width, 1640);
     EXPECT_EQ(height, 1000);
+    EXPECT_THAT(Host().GetRecords().missingResourceStrings, ::testing::IsEmpty());
 }
 
 TEST_F(PaletteTest, SinkQueryHandsOutTheOneProviderWithAReferenceEachTime) {
@@ -56,6 +57,39 @@ TEST_F(PaletteTest, ProviderCountsAndTellsTheHostAtZeroOnly) {
     const IVWUnknown* asUnknown = provider;
     EXPECT_THAT(host.GetRecords().lastReferenceNotices, ElementsAre(asUnknown, asUnknown));
 }
+
+// --- Resource strings -----------------------------------------------------------
+
+// What the host reads from a WebPalette.vwstrings that is not as it should be:
+// the plug-in gets the empty text, and the host notes each look-up.
+struct StringsCase {
+    const char* name;
+    std::string fileBytes;
+    const char* title;
+    bool noted;  // the host noted the palette name missing
+};
+
+class PaletteStringsTest : public VectorworksHostTest, public ::testing::WithParamInterface<StringsCase> {};
+
+TEST_P(PaletteStringsTest, TitleIsWhatTheHostFinds) {
+    auto& host = HostWithPaletteStrings(GetParam().fileBytes);
+    EXPECT_EQ(host.PaletteTitle(), GetParam().title);
+    const std::string note = "TavroPalette/Strings/WebPalette.vwstrings: paletteName";
+    if (GetParam().noted)
+        EXPECT_THAT(host.GetRecords().missingResourceStrings, ::testing::Contains(note));
+    else
+        EXPECT_THAT(host.GetRecords().missingResourceStrings, ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PaletteStringsTest,
+    ::testing::Values(
+        StringsCase{"Escaped", VWStringsBytes({{"paletteName", "Tavro \"for\" Vectorworks 2"}}),
+                    "Tavro \"for\" Vectorworks 2", false},
+        StringsCase{"KeyMissing", VWStringsBytes({{"vwPreviewImageSaved", "x"}}), "", true},
+        StringsCase{"MalformedLine", VWStringsText("\"paletteName\"\t= \"Tavro\";\r\n\"x\" = ;\r\n"), "", true},
+        StringsCase{"Utf8", "\"paletteName\" = \"Tavro\";", "", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- Page address -------------------------------------------------------------
 

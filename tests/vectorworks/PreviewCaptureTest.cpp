@@ -43,8 +43,14 @@ TEST_F(PreviewCaptureTest, SendsEveryByteOfTheExportedPng) {
     ASSERT_THAT(host.GetRecords().viewExports, SizeIs(1));
     const auto& exported = host.GetRecords().viewExports[0];
     EXPECT_EQ(exported.targetPath, HostText(PreviewFile()));
-    EXPECT_THAT(exported.options.fReserved, ElementsAre(0, 0, 0, 0, 0, 0, 0, 0));
-    EXPECT_THAT(exported.options.fFlags, ElementsAre(true, false, false));
+    // The whole view (an empty rectangle), viewports updated, plug-in objects
+    // not reset (the options' default would reset them), no georeferencing.
+    const ViewRect& rect = exported.options.fExportRect;
+    EXPECT_THAT((std::vector<ViewCoord>{rect.Top(), rect.Left(), rect.Bottom(), rect.Right()}),
+                ElementsAre(0, 0, 0, 0));
+    EXPECT_TRUE(exported.options.fUpdateVewports);
+    EXPECT_FALSE(exported.options.fResetAllPlugIns);
+    EXPECT_FALSE(exported.options.fExportGeoreferencing);
 }
 
 TEST_F(PreviewCaptureTest, ByteValues) {

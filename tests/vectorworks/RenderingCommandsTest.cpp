@@ -157,6 +157,10 @@ TEST_F(RenderingCommandsTest, SaveAsWritesWhereTheUserChose) {
     EXPECT_EQ(host.GetRecords().fileDialogs.at(0).defaultFolder, HostText(OnDrive("Renderings")));
     EXPECT_EQ(ReadText(OnDrive("Out/picked.png")), "ABC");
     EXPECT_THAT(Scripts(), IsEmpty());
+    // The identifier the dialog handed out is the only one made, and Call()
+    // saw it released: the plug-in neither made one of its own for the
+    // dialog to overwrite nor kept the dialog's.
+    EXPECT_EQ(host.MadeObjects(vwsim::ObjectKind::kFileIdentifier), 1);
 }
 
 struct SaveAsFailure {
@@ -175,6 +179,7 @@ TEST_P(SaveAsFailureTest, ReportsOneDomainError) {
         case Break::kExistsQuery: host.FailExistsQuery(RenderingsFolder(), 2); break;
         case Break::kCreate: host.FailCreate(RenderingsFolder(), 2); break;
         case Break::kNoFolderObject: host.FailObjectCreation(vwsim::ObjectKind::kFolderIdentifier); break;
+        case Break::kNoFileObject: host.FailObjectCreation(vwsim::ObjectKind::kFileIdentifier); break;
         default: break;
     }
     fs::create_directories(OnDrive("Out"));
@@ -206,7 +211,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveAsFailure{"NoFolderIdentifier", kAbcBase64, "C:/Out/x.jpeg",
                                     "save selected render error: Error finding the default renderings folder., "
                                     "location: 1001",
-                                    Break::kNoFolderObject}),
+                                    Break::kNoFolderObject},
+                      // the dialog cannot hand out an identifier for the chosen file
+                      SaveAsFailure{"NoFileIdentifier", kAbcBase64, "C:/Out/x.jpeg",
+                                    "save selected render error: Error creating a file identifier., location: 1103",
+                                    Break::kNoFileObject}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- setRenderingsFolder ------------------------------------------------------------

@@ -15,12 +15,20 @@
 #include <string>
 #include <vector>
 
+#include "tavro/Utf.h"
 #include "vwsim/SimulatedVectorworks.h"
 
 namespace vwtest {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using VectorWorks::Extension::GROUPID_ExtensionMenu;
+using VectorWorks::Extension::GROUPID_ExtensionWebPalettes;
+using VectorWorks::Extension::IEventSink;
+using VectorWorks::Extension::IExtensionMenu;
+using VectorWorks::Extension::IExtensionWebPalette;
+using VectorWorks::Extension::IID_MenuEventSink;
+using VectorWorks::Extension::IID_WebJavaScriptProvider;
 
 inline std::string ReadText(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
@@ -35,6 +43,31 @@ inline std::vector<unsigned char> ReadBytes(const fs::path& path) {
 inline void WriteText(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
+}
+
+// A strings file's bytes as Vectorworks reads them: the byte order mark,
+// then the text in UTF-16LE.
+inline std::string VWStringsText(const std::string& utf8Text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t unit : tavro::Utf8ToUtf16(utf8Text)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    return bytes;
+}
+
+// One "key"<tab>= "value"; line (CRLF) per entry, backslashes and quotes escaped.
+inline std::string VWStringsBytes(const std::vector<std::pair<std::string, std::string>>& entries) {
+    std::string text;
+    for (const auto& [key, value] : entries) {
+        std::string escaped;
+        for (const char c : value) {
+            if (c == '\\' || c == '"') escaped += '\\';
+            escaped += c;
+        }
+        text += "\"" + key + "\"\t= \"" + escaped + "\";\r\n";
+    }
+    return VWStringsText(text);
 }
 
 inline std::vector<std::string> FileNames(const fs::path& folder) {
@@ -107,12 +140,22 @@ protected:
 
     // Loads the plug-in as built, or a copy of it whose palette name is given.
     vwsim::SimulatedVectorworks& Host(std::optional<std::string> paletteName = std::nullopt) {
-        if (!host_) {
-            fs::path plugin = TAVRO_PLUGIN_PATH;
-            if (paletteName) plugin = CopyPluginWithPaletteName(*paletteName);
-            host_ = std::make_unique<vwsim::SimulatedVectorworks>(plugin, Drive(), BaseFolder());
-            host_->SetDialogAnswerer(&dialogs_);
-        }
+        if (!host_ && paletteName)
+            return HostWithPaletteStrings(
+                VWStringsBytes({{"paletteName", *paletteName}, {"vwPreviewImageSaved", "TavroPreviewImage"}}));
+        if (!host_) Load(TAVRO_PLUGIN_PATH);
+        return *host_;
+    }
+
+    // Loads another plug-in instead.
+    vwsim::SimulatedVectorworks& HostFor(const fs::path& plugin) {
+        if (!host_) Load(plugin);
+        return *host_;
+    }
+
+    // Loads a copy of the plug-in whose WebPalette.vwstrings holds these bytes.
+    vwsim::SimulatedVectorworks& HostWithPaletteStrings(const std::string& fileBytes) {
+        if (!host_) Load(CopyPluginWithPaletteStrings(fileBytes));
         return *host_;
     }
 
@@ -138,8 +181,8 @@ protected:
                                                 << (host.LiveObjects().empty() ? "" : host.LiveObjects()[0].kind);
         EXPECT_EQ(host.OverReleases(), 0);
         EXPECT_EQ(host.GetRecords().startFoldersReleasedEarly, 0) << "a dialog's start folder was released before it ran";
-        // The host's own reference and the framework's cached one, unless withheld.
-        EXPECT_EQ(host.MainInterfaceReferences(), mainInterfaceWithheld_ ? 1 : 2);
+        // The host's own reference only: the module keeps the singleton uncounted.
+        EXPECT_EQ(host.MainInterfaceReferences(), 1);
     }
 
     // The host hands out no main interface from now on; an entry call makes
@@ -149,7 +192,6 @@ protected:
         host.WithholdMainInterface();
         IVWUnknown* none = nullptr;
         host.CallModuleMain(0, VWIID{}, none);
-        mainInterfaceWithheld_ = true;
     }
 
     const std::vector<std::string>& Scripts() { return Host().GetRecords().scripts; }
@@ -157,27 +199,23 @@ protected:
     vwsim::QueuedDialogAnswerer dialogs_;
 
 private:
-    fs::path CopyPluginWithPaletteName(const std::string& paletteName) {
+    void Load(const fs::path& plugin) {
+        host_ = std::make_unique<vwsim::SimulatedVectorworks>(plugin, Drive(), BaseFolder());
+        host_->SetDialogAnswerer(&dialogs_);
+    }
+
+    fs::path CopyPluginWithPaletteStrings(const std::string& fileBytes) {
         const fs::path built = TAVRO_PLUGIN_PATH;
         const fs::path folder = root_ / "plugin";
-        fs::create_directories(folder / "TavroPalette" / "Strings");
+        fs::create_directories(folder);
         fs::copy_file(built, folder / built.filename());
-        for (const char* set : {"WebPalette", "ExtMenuTavro"}) {
-            const std::string file = std::string("TavroPalette/Strings/") + set + ".vwstrings";
-            fs::copy_file(built.parent_path() / file, folder / file);
-        }
-        const fs::path strings = folder / "TavroPalette/Strings/WebPalette.vwstrings";
-        std::string text = ReadText(strings);
-        const size_t start = text.find("paletteName=");
-        const size_t end = text.find('\n', start);
-        text.replace(start, end - start, "paletteName=" + paletteName);
-        WriteText(strings, text);
+        fs::copy(built.parent_path() / "TavroPalette.vwr", folder / "TavroPalette.vwr", fs::copy_options::recursive);
+        WriteText(folder / "TavroPalette.vwr/Strings/WebPalette.vwstrings", fileBytes);
         return folder / built.filename();
     }
 
     fs::path root_;
     std::unique_ptr<vwsim::SimulatedVectorworks> host_;
-    bool mainInterfaceWithheld_ = false;
 };
 
 }  // namespace vwtest

@@ -1,3 +1,5 @@
+#include "StdAfx.h"
+
 #include "ArgumentText.h"
 
 #include <algorithm>

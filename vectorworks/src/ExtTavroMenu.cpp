@@ -1,3 +1,5 @@
+#include "StdAfx.h"
+
 #include "ExtTavroMenu.h"
 
 #include <new>
@@ -11,25 +13,29 @@ namespace {
 constexpr const char* kUniversalName = "TavroWebPaletteMenu";
 
 const VWFC::PluginSupport::SMenuDef kMenuDefinition = {
-    {1, 0},
+    EMenuEnableFlags::DocIsActive,
+    EMenuEnableFlags::None,
     {kMenuStrings, kMenuTitleKey},
     {kMenuStrings, kMenuCategoryKey},
     {kMenuStrings, kMenuHelpKey},
-    {30, 0, 0},
-    // The command has no chunks; every chunk question gets this.
+    30,
+    0,
+    0,
+    // The command has no items; every help question about one gets this.
     " ",
 };
 
 }  // namespace
 
-CExtTavroMenu::CExtTavroMenu(CallBackPtr callback) : VWExtensionMenu(callback, kMenuDefinition, nullptr, 0) {}
+CExtTavroMenu::CExtTavroMenu(CallBackPtr cbp)
+    : VWExtensionMenu(cbp, kMenuDefinition, nullptr, VectorWorks::Extension::eMenuChunkType_Regular) {}
 
 const TXString& CExtTavroMenu::GetUniversalName() {
     fUniversalName = kUniversalName;
     return fUniversalName;
 }
 
-VWFC::PluginSupport::VWMenu_EventSink* CExtTavroMenu::CreateMenuEventSink(IVWUnknown* parent) {
+VectorWorks::Extension::IMenuEventSink* CExtTavroMenu::CreateMenuEventSink(IVWUnknown* parent) {
     return new (std::nothrow) CMenuTavro_EventSink(parent);
 }
 
@@ -37,7 +43,7 @@ void CMenuTavro_EventSink::DoInterface() {
     // Every choice asks again; the host brings an open palette forward. A
     // host that gave no main interface cannot show anything, and the command
     // has nobody to report to.
-    if (ISDK* sdk = VWFC::SDK()) sdk->ShowWebPalette(kPaletteExtensionId, true, MenuContext());
+    if (gSDK != nullptr) gSDK->SetWebPaletteVisibility(kPaletteExtensionId, true);
 }
 
 }  // namespace WebPalette

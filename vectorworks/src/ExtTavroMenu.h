@@ -1,19 +1,21 @@
 #pragma once
 // The menu command that opens the web palette, and its event sink.
 
-#include "vwsdk/VWFC.h"
+#include "StdAfx.h"
 
 namespace WebPalette {
 
 class CExtTavroMenu : public VWFC::PluginSupport::VWExtensionMenu {
 public:
-    explicit CExtTavroMenu(CallBackPtr callback);
+    explicit CExtTavroMenu(CallBackPtr cbp);
 
     // IExtension
-    const TXString& GetUniversalName() override;
-    Sint32 GetVersion() override { return 1; }
+    const TXString& VCOM_CALLTYPE GetUniversalName() override;
+    Sint32 VCOM_CALLTYPE GetVersion() override { return 1; }
+
+protected:
     // VWExtensionMenu
-    VWFC::PluginSupport::VWMenu_EventSink* CreateMenuEventSink(IVWUnknown* parent) override;
+    VectorWorks::Extension::IMenuEventSink* CreateMenuEventSink(IVWUnknown* parent) override;
 
 private:
     TXString fUniversalName;

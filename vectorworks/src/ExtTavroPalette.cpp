@@ -1,3 +1,5 @@
+#include "StdAfx.h"
+
 #include "ExtTavroPalette.h"
 
 #include <exception>
@@ -6,19 +8,18 @@
 #include "ResourceKeys.h"
 #include "VectorworksStore.h"
 #include "tavro/PageBridge.h"
-#include "vwsdk/VWFC.h"
 
 namespace WebPalette {
 namespace {
 
 constexpr const char* kUniversalName = "TavroWebPalette";
-constexpr Uint16 kDefaultWidth = 1640;
-constexpr Uint16 kDefaultHeight = 1000;
+constexpr ViewCoord kInitialWidth = 1640;
+constexpr ViewCoord kInitialHeight = 1000;
 constexpr const char* kCannotServe = "Could not serve UI.";
 
 }  // namespace
 
-CExtTavroPalette::CExtTavroPalette(CallBackPtr /*callback*/)
+CExtTavroPalette::CExtTavroPalette(CallBackPtr /*cbp*/)
     : fDevelopmentAddress(tavro::DevelopmentAddress(tavro::HostKind::kVectorworks)),
       fProductionAddress(tavro::ProductionAddress()) {}
 
@@ -29,13 +30,13 @@ const TXString& CExtTavroPalette::GetUniversalName() {
     return fUniversalName;
 }
 
-IEventSink* CExtTavroPalette::QueryEventSink(const TSinkIID& iid) {
-    if (iid != IID_WebJavaScriptProvider) return nullptr;
+VectorWorks::Extension::IEventSink* CExtTavroPalette::QueryEventSink(const VectorWorks::Extension::TSinkIID& iid) {
+    if (iid != VectorWorks::Extension::IID_WebJavaScriptProvider) return nullptr;
     fJSProvider.AddRef();
     return &fJSProvider;
 }
 
-TXString CExtTavroPalette::GetTitle() { return VWFC::GetResourceString(kPaletteStrings, kPaletteNameKey); }
+TXString CExtTavroPalette::GetTitle() { return TXResStr(kPaletteStrings, kPaletteNameKey); }
 
 TXString CExtTavroPalette::GetInitialURL() {
     try {
@@ -49,9 +50,9 @@ TXString CExtTavroPalette::GetInitialURL() {
     }
 }
 
-bool CExtTavroPalette::GetDefaultSize(Uint16& outWidth, Uint16& outHeight) {
-    outWidth = kDefaultWidth;
-    outHeight = kDefaultHeight;
+bool CExtTavroPalette::GetInitialSize(ViewCoord& outCX, ViewCoord& outCY) {
+    outCX = kInitialWidth;
+    outCY = kInitialHeight;
     return true;
 }
 

@@ -2,25 +2,26 @@
 // The web palette extension: title, size and page address of the palette,
 // and the JavaScript provider the host asks for.
 
+#include "StdAfx.h"
+
 #include "PaletteJSProvider.h"
-#include "vwsdk/Extensions.h"
-#include "vwsdk/Host.h"
 
 namespace WebPalette {
 
-class CExtTavroPalette : public VCOMImmediateImpl<IExtensionWebPalette> {
+class CExtTavroPalette : public VCOMImmediateImpl<VectorWorks::Extension::IExtensionWebPalette> {
 public:
-    explicit CExtTavroPalette(CallBackPtr callback);
+    explicit CExtTavroPalette(CallBackPtr cbp);
     ~CExtTavroPalette() override;
 
     // IExtension
-    const TXString& GetUniversalName() override;
-    Sint32 GetVersion() override { return 1; }
-    IEventSink* QueryEventSink(const TSinkIID& iid) override;
+    const TXString& VCOM_CALLTYPE GetUniversalName() override;
+    Sint32 VCOM_CALLTYPE GetVersion() override { return 1; }
+    VectorWorks::Extension::IEventSink* VCOM_CALLTYPE QueryEventSink(
+        const VectorWorks::Extension::TSinkIID& iid) override;
     // IExtensionWebPalette
-    TXString GetTitle() override;
-    TXString GetInitialURL() override;
-    bool GetDefaultSize(Uint16& outWidth, Uint16& outHeight) override;
+    TXString VCOM_CALLTYPE GetTitle() override;
+    TXString VCOM_CALLTYPE GetInitialURL() override;
+    bool VCOM_CALLTYPE GetInitialSize(ViewCoord& outCX, ViewCoord& outCY) override;
 
 private:
     TXString fUniversalName;

@@ -2,7 +2,7 @@
 // The plug-in's two extensions. The host files extensions under these
 // identifiers: they never change from build to build.
 
-#include "vwsdk/Types.h"
+#include "StdAfx.h"
 
 namespace WebPalette {
 

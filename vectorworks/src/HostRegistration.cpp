@@ -1,15 +1,21 @@
+#include "StdAfx.h"
+
 #include "HostRegistration.h"
 
 #include "ResourceKeys.h"
 #include "tavro/PageBridge.h"
-#include "vwsdk/VWFC.h"
 
 namespace WebPalette {
 namespace {
 
 constexpr const char* kParentAppVersion = "VW 2025";
-// Chosen by the build for the platform the plug-in is made for.
-constexpr const char* kParentAppOS = TAVRO_PARENT_APP_OS;
+// Fixed for the platform the plug-in is built for; the Linux build stands in
+// for the Windows host.
+#if defined(__APPLE__)
+constexpr const char* kParentAppOS = "Macintosh";
+#else
+constexpr const char* kParentAppOS = "Windows";
+#endif
 constexpr const char* kVersionMarker = "Vectorworks ";
 
 }  // namespace
@@ -23,7 +29,8 @@ void SendHostRegistration(const CPaletteJSProvider& provider) {
 }
 
 std::string LoadClientVersion() {
-    const std::string paletteName = VWFC::GetResourceString(kPaletteStrings, kPaletteNameKey).GetStdString();
+    const TXString name = TXResStr(kPaletteStrings, kPaletteNameKey);
+    const std::string paletteName = name.GetStdString();
     const size_t marker = paletteName.find(kVersionMarker);
     // A palette name without the marker carries no version.
     if (marker == std::string::npos) return std::string();

@@ -1,4 +1,7 @@
-// The three entry points Vectorworks calls.
+// The three entry points Vectorworks calls: plugin_module_ver and
+// plugin_module_main here, plugin_module_deinit in the SDK library.
+
+#include "StdAfx.h"
 
 #include <new>
 
@@ -6,78 +9,78 @@
 #include "ExtTavroPalette.h"
 #include "ExtensionIds.h"
 #include "ResourceKeys.h"
-#include "vwsdk/PluginEntry.h"
-#include "vwsdk/VWFC.h"
 
 namespace {
 
+using VectorWorks::Extension::GROUPID_ExtensionMenu;
+using VectorWorks::Extension::GROUPID_ExtensionWebPalettes;
+using VectorWorks::Extension::IExtensionMenu;
+using VectorWorks::Extension::IExtensionWebPalette;
 using WebPalette::CExtTavroMenu;
 using WebPalette::CExtTavroPalette;
 using WebPalette::kMenuExtensionId;
 using WebPalette::kPaletteExtensionId;
 
+// The host may keep both registrations from one run to the next.
+constexpr bool kCacheRegistration = true;
+
 Sint32 RegisterExtensions(void* moduleInfo) {
-    IVWServiceTable* services = VWFC::Services();
-    // A host that gave no service table cannot take registrations.
-    if (services == nullptr) return kModuleResult_Failed;
-    services->RegisterExtension(moduleInfo, kMenuExtensionId, IID_ExtensionMenu, true);
-    services->RegisterExtension(moduleInfo, kPaletteExtensionId, IID_ExtensionWebPalette, true);
-    return kModuleResult_Done;
+    // A host that gave no VCOM table cannot take registrations.
+    if (::GS_VWRegisterInterface(kMenuExtensionId, GROUPID_ExtensionMenu, moduleInfo, kCacheRegistration) ==
+        kVCOMError_NotInitialized)
+        return kVCOMError_NoInstance;
+    ::GS_VWRegisterInterface(kPaletteExtensionId, GROUPID_ExtensionWebPalettes, moduleInfo, kCacheRegistration);
+    return kVCOMError_NoError;
 }
 
-Sint32 CreateExtension(const VWIID& iid, IVWUnknown*& object, CallBackPtr callback) {
+Sint32 CreateExtension(const VWIID& iid, IVWUnknown*& inOutInterface, CallBackPtr cbp) {
     bool failed = false;
     if (iid == kMenuExtensionId) {
-        auto* menu = new (std::nothrow) CExtTavroMenu(callback);
-        object = menu != nullptr ? static_cast<IExtensionMenu*>(menu) : nullptr;
+        auto* menu = new (std::nothrow) CExtTavroMenu(cbp);
+        inOutInterface = menu != nullptr ? static_cast<IExtensionMenu*>(menu) : nullptr;
         failed = failed || menu == nullptr;
     }
     if (iid == kPaletteExtensionId) {
-        auto* palette = new (std::nothrow) CExtTavroPalette(callback);
-        object = palette != nullptr ? static_cast<IExtensionWebPalette*>(palette) : nullptr;
+        auto* palette = new (std::nothrow) CExtTavroPalette(cbp);
+        inOutInterface = palette != nullptr ? static_cast<IExtensionWebPalette*>(palette) : nullptr;
         failed = failed || palette == nullptr;
     }
-    return failed ? kModuleResult_Failed : kModuleResult_Done;
+    return failed ? kVCOMError_NoInstance : kVCOMError_NoError;
 }
 
-// Answers 12 for either extension, whether or not the object was ours.
-Sint32 ReleaseExtension(const VWIID& iid, IVWUnknown*& object) {
+// Answers kVCOMError_NoInstance for either extension, whether or not the
+// object was ours.
+Sint32 ReleaseExtension(const VWIID& iid, IVWUnknown*& inOutInterface) {
     if (iid == kMenuExtensionId) {
-        if (auto* menu = dynamic_cast<CExtTavroMenu*>(object)) {
+        if (auto* menu = dynamic_cast<CExtTavroMenu*>(inOutInterface)) {
             delete menu;
-            object = nullptr;
+            inOutInterface = nullptr;
         }
-        return kModuleResult_Failed;
+        return kVCOMError_NoInstance;
     }
     if (iid == kPaletteExtensionId) {
-        if (auto* palette = dynamic_cast<CExtTavroPalette*>(object)) {
+        if (auto* palette = dynamic_cast<CExtTavroPalette*>(inOutInterface)) {
             delete palette;
-            object = nullptr;
+            inOutInterface = nullptr;
         }
-        return kModuleResult_Failed;
+        return kVCOMError_NoInstance;
     }
-    return kModuleResult_Done;
+    return kVCOMError_NoError;
 }
 
 }  // namespace
 
-const char* VWFC::PluginModuleName() { return WebPalette::kModuleName; }
+const char* DefaultPluginVWRIdentifier() { return WebPalette::kModuleName; }
 
-extern "C" {
+extern "C" Sint32 GS_EXTERNAL_ENTRY plugin_module_ver() { return SDK_VERSION; }
 
-VW_EXPORT Sint32 plugin_module_main(Sint32 action, void* moduleInfo, const VWIID& iid, IVWUnknown*& object,
-                                    CallBackPtr callback) {
-    VWFC::PluginSupport::BindModule(callback);
+extern "C" Sint32 GS_EXTERNAL_ENTRY plugin_module_main(Sint32 action, void* moduleInfo, const VWIID& iid,
+                                                       IVWUnknown*& inOutInterface, CallBackPtr cbp) {
+    ::GS_InitializeVCOM(cbp);
     switch (action) {
-        case kModuleAction_Register: return RegisterExtensions(moduleInfo);
-        case kModuleAction_Create: return CreateExtension(iid, object, callback);
-        case kModuleAction_Release: return ReleaseExtension(iid, object);
-        default: return kModuleResult_Done;
+        case kVCOMRegisterInterfaces: return RegisterExtensions(moduleInfo);
+        case kVCOMQueryInterface: return CreateExtension(iid, inOutInterface, cbp);
+        case kVCOMReleaseInterface: return ReleaseExtension(iid, inOutInterface);
+        default: return kVCOMError_NoError;
     }
 }
-
-VW_EXPORT Sint32 plugin_module_ver() { return VWFC::PluginSupport::kModuleVersion; }
-
-VW_EXPORT void plugin_module_deinit() { VWFC::PluginSupport::UnbindModule(); }
-
-}  // extern "C"

@@ -1,3 +1,5 @@
+#include "StdAfx.h"
+
 #include "PaletteJSProvider.h"
 
 #include <string_view>
@@ -42,21 +44,26 @@ const Route kRoutes[] = {
 
 }  // namespace
 
-void CPaletteJSProvider::DefineFunctions(IWebJSDefinitionContext* context) {
-    fScriptRunner = context->GetScriptRunner();
-    context->RunScript(TXString(tavro::kRegistrationScript));
+void CPaletteJSProvider::OnInit(IInitContext* context) {
+    fWebFrame = context->GetWebFrame();
+    context->AddExecute(TXString(tavro::kRegistrationScript));
+    // Sync: the host hands every call over on its main thread, the only one
+    // from which the SDK may be called.
     for (const char* function : tavro::kVectorworksBridgeFunctions)
-        context->RegisterFunction(TXString(std::string(tavro::kVectorworksBridgeObject) + "." + function));
+        context->AddFunctionSync(TXString(std::string(tavro::kVectorworksBridgeObject) + "." + function));
 }
 
-void CPaletteJSProvider::OnFunctionCall(const TXString& name, const Arguments& arguments) {
+// The context lets a handler call back into the page; the handlers answer by
+// scripts only.
+void CPaletteJSProvider::OnFunction(const TXString& name, const Arguments& args,
+                                    VectorWorks::UI::IJSFunctionCallbackContext* /*context*/) {
     const std::string fullName = name.GetStdString();
     const size_t dot = fullName.find('.');
     // The object's name before the first dot is not looked at.
     const std::string function = dot == std::string::npos ? std::string() : fullName.substr(dot + 1);
     for (const Route& route : kRoutes) {
         if (EqualsIgnoringCase(function, route.name)) {
-            route.handler(*this, arguments);
+            route.handler(*this, args);
             return;
         }
     }
@@ -65,7 +72,7 @@ void CPaletteJSProvider::OnFunctionCall(const TXString& name, const Arguments& a
 void CPaletteJSProvider::RunScript(const std::string& utf8Script) const { RunHostScript(TXString(utf8Script)); }
 
 void CPaletteJSProvider::RunHostScript(const TXString& script) const {
-    if (fScriptRunner != nullptr) fScriptRunner->RunScript(script);
+    if (fWebFrame != nullptr) fWebFrame->ExecuteJavaScript(script);
 }
 
 void CPaletteJSProvider::ReportHandlerError(std::string context, const std::exception& error) const {

@@ -3,29 +3,28 @@
 // functions in the page, hands each page call to its handler by name, and
 // runs every script the handlers send back.
 
+#include "StdAfx.h"
+
 #include <exception>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
-
-#include "vwsdk/Extensions.h"
 
 namespace WebPalette {
 
 using Arguments = std::vector<nlohmann::json>;
 
-class CPaletteJSProvider : public VCOMImmediateImpl<IWebJavaScriptProvider> {
+class CPaletteJSProvider : public VCOMImmediateImpl<VectorWorks::Extension::IWebJavaScriptProvider> {
 public:
     CPaletteJSProvider() = default;
     ~CPaletteJSProvider() override = default;
 
     // IWebJavaScriptProvider
-    void DefineFunctions(IWebJSDefinitionContext* context) override;
-    void OnFunctionCall(const TXString& name, const Arguments& arguments) override;
+    void VCOM_CALLTYPE OnInit(IInitContext* context) override;
+    void VCOM_CALLTYPE OnFunction(const TXString& name, const Arguments& args,
+                                  VectorWorks::UI::IJSFunctionCallbackContext* context) override;
 
     // Runs the script in the page. A call that arrives before the host told
-    // the provider its script runner still does its work; its scripts have
+    // the provider its palette's frame still does its work; its scripts have
     // nowhere to go and are dropped.
     void RunScript(const std::string& utf8Script) const;
     // The same for a script already in the host's string form (a preview's,
@@ -47,7 +46,7 @@ public:
     }
 
 private:
-    IWebJSScriptRunner* fScriptRunner = nullptr;  // borrowed from the host
+    VectorWorks::Extension::IWebPaletteFrame* fWebFrame = nullptr;  // borrowed from the host
 };
 
 }  // namespace WebPalette

@@ -1,3 +1,5 @@
+#include "StdAfx.h"
+
 #include "PreviewCapture.h"
 
 #include "HostObjects.h"
@@ -18,9 +20,12 @@ constexpr const char* kExportFailed = "Error exporting the current view to disk.
 constexpr std::int32_t kExportFailedLine = 1106;
 constexpr const char* kPreviewExtension = ".png";
 
-ViewExportOptions PreviewExportOptions() {
-    ViewExportOptions options;
-    options.fFlags[0] = true;
+// The whole view, viewports brought up to date, no georeferencing; the
+// host's default would also reset every plug-in object in the drawing, which
+// a preview has no business doing.
+VectorWorks::SExportImageOptions PreviewExportOptions() {
+    VectorWorks::SExportImageOptions options;
+    options.fResetAllPlugIns = false;
     return options;
 }
 
@@ -28,18 +33,20 @@ ViewExportOptions PreviewExportOptions() {
 
 void GetPreviewImage(const CPaletteJSProvider& provider) {
     provider.RunHandler(tavro::kPreviewContext, [&] {
-        if (!HostSDK().IsViewCaptureAllowed()) return;
+        // Only a document that is open and ready has a view to capture.
+        if (!HostSDK().IsDocumentReady()) return;
 
         VectorworksStore store;
         const std::optional<FolderRef> cache = tavro::EnsureStoreFolder(store, tavro::kCachePath);
         if (!cache) throw TavroException(kNoCacheFolder, kNoCacheFolderLine);
 
-        const TXString fileName = VWFC::GetResourceString(kPaletteStrings, kPreviewFileKey) + kPreviewExtension;
-        VCOMPtr<IFileIdentifier> file = MakeFileIdentifier();
-        file->Set(cache->Get(), fileName);
+        TXString fileName = TXResStr(kPaletteStrings, kPreviewFileKey);
+        fileName += kPreviewExtension;
+        IFileIdentifierPtr file = MakeFileIdentifier();
+        file->Set(*cache, fileName);
         // A failed export may leave an empty or partial file, or an earlier
         // capture's: none of them is the current view.
-        if (HostSDK().ExportViewImage(file.Get(), PreviewExportOptions()) != 0)
+        if (!HostSDK().ExportImage(file, PreviewExportOptions()))
             throw TavroException(kExportFailed, kExportFailedLine);
 
         auto image = tavro::ReadWholeFile(FileFullPath(*file));

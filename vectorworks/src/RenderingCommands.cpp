@@ -1,3 +1,5 @@
+#include "StdAfx.h"
+
 #include "RenderingCommands.h"
 
 #include <optional>
@@ -10,6 +12,11 @@
 
 namespace WebPalette {
 namespace {
+
+using VectorWorks::Filing::IFileChooserDialogPtr;
+using VectorWorks::Filing::IFolderChooserDialogPtr;
+using VectorWorks::Filing::IID_FileChooserDialog;
+using VectorWorks::Filing::IID_FolderChooserDialog;
 
 constexpr const char* kShowFolderTitle = "Saved Renderings Folder";
 constexpr const char* kChooseFolderTitle = "Select Folder For Saving Renderings";
@@ -39,8 +46,8 @@ void SaveRenderedImage(const CPaletteJSProvider& provider, const Arguments& argu
 
         VectorworksStore store;
         const auto target = tavro::ResolveRenderingsFolder(store, folderPath);
-        VCOMPtr<IFileIdentifier> file = MakeFileIdentifier();
-        file->Set(target.folder.Get(), TXString(fileName));
+        IFileIdentifierPtr file = MakeFileIdentifier();
+        file->Set(target.folder, TXString(fileName));
         const std::string filePath = FileFullPath(*file);
         // Before the write, so the page learns the folder even when the write fails.
         if (target.usedDefault) provider.RunScript(RenderDirectoryScript(tavro::PagePath(store, target.folder)));
@@ -59,14 +66,17 @@ void SaveRenderingAs(const CPaletteJSProvider& provider, const Arguments& argume
         VectorworksStore store;
         const auto start = tavro::ResolveRenderingsFolder(store, ReadArgumentText(arguments[kFolder]));
 
-        auto dialog = VWFC::MakeHostObject<IFileChooserDialog>(IID_FileChooserDialog);
+        IFileChooserDialogPtr dialog(IID_FileChooserDialog);
         if (!dialog) return;
-        dialog->SetDefaultFolder(start.folder.Get());
+        dialog->SetInitialFolder(start.folder);
         dialog->SetDefaultFileName(TXString(defaultName));
-        if (dialog->RunSaveDialog() != 0) return;
+        if (dialog->RunSaveDialog() != kVCOMError_NoError) return;
 
-        VCOMPtr<IFileIdentifier> file = MakeFileIdentifier();
-        dialog->GetSelectedFile(0, file.Get());
+        // The dialog hands out a new identifier for the chosen file; one the
+        // host cannot make is one it cannot name the file with.
+        IFileIdentifierPtr file;
+        if (dialog->GetSelectedFileName(0, &file) != kVCOMError_NoError || !file)
+            throw TavroException(kNoFileIdentifier, kNoFileIdentifierLine);
         // What the user typed, extension included, is used as it is.
         tavro::WriteImageFile(data, FileFullPath(*file));
     });
@@ -75,17 +85,17 @@ void SaveRenderingAs(const CPaletteJSProvider& provider, const Arguments& argume
 void SetRenderingsFolder(const CPaletteJSProvider& provider, const Arguments& arguments) {
     provider.RunHandler(tavro::kSetRenderingsFolderContext, [&] {
         RequireArguments(arguments, 1);
-        auto dialog = VWFC::MakeHostObject<IFolderChooserDialog>(IID_FolderChooserDialog);
+        IFolderChooserDialogPtr dialog(IID_FolderChooserDialog);
         if (!dialog) return;
         dialog->SetTitle(TXString(kChooseFolderTitle));
         VectorworksStore store;
         // Held until the dialog is done: the host reads it while the dialog runs.
         const std::optional<FolderRef> current = tavro::ExistingFolder(store, ReadArgumentText(arguments[kPath]));
-        if (current) dialog->SetDefaultFolder(current->Get());
-        if (dialog->RunDialog() != 0) return;
+        if (current) dialog->SetSelectedPath(*current);
+        if (dialog->RunDialog() != kVCOMError_NoError) return;
 
         FolderRef selected;
-        if (dialog->GetSelectedPath(selected.Receive()) != 0 || !selected) return;
+        if (dialog->GetSelectedPath(&selected) != kVCOMError_NoError || !selected) return;
         const std::string path = store.FullPath(selected);
         if (path.empty()) return;
         provider.RunScript(RenderDirectoryScript(tavro::PagePath(path)));
@@ -97,10 +107,10 @@ void OpenRenderingsFolder(const CPaletteJSProvider& provider, const Arguments& a
         RequireArguments(arguments, 1);
         VectorworksStore store;
         const auto folder = tavro::ResolveRenderingsFolder(store, ReadArgumentText(arguments[kPath]));
-        auto dialog = VWFC::MakeHostObject<IFileChooserDialog>(IID_FileChooserDialog);
+        IFileChooserDialogPtr dialog(IID_FileChooserDialog);
         if (!dialog) return;
         dialog->SetTitle(TXString(kShowFolderTitle));
-        dialog->SetDefaultFolder(folder.folder.Get());
+        dialog->SetInitialFolder(folder.folder);
         // The user only looks at the folder; what they pick is not used.
         dialog->RunOpenDialog();
     });
@@ -111,7 +121,7 @@ void OpenUrlExternalBrowser(const CPaletteJSProvider& provider, const Arguments&
         RequireArguments(arguments, 1);
         const std::string address = ReadArgumentText(arguments[kPath]);
         if (!tavro::IsBrowserAddress(address)) throw TavroException(tavro::kAddressNotAllowed, kAddressNotAllowedLine);
-        HostSDK().OpenURLInDefaultBrowser(TXString(address));
+        HostSDK().OpenURL(TXString(address));
     });
 }
 

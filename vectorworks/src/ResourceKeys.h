@@ -1,12 +1,14 @@
 #pragma once
-// Resource string sets and keys, as named in the files under
-// TavroPalette/Strings/.
+// Resource string files and keys, as named in TavroPalette.vwr/Strings/.
 
 namespace WebPalette {
 
+// The resource package: TavroPalette.vwr beside the library.
 inline constexpr const char* kModuleName = "TavroPalette";
 
 inline constexpr const char* kPaletteStrings = "WebPalette";
+// "Tavro for Vectorworks <version>": the client version sent to the page is
+// what follows "Vectorworks ".
 inline constexpr const char* kPaletteNameKey = "paletteName";
 inline constexpr const char* kPreviewFileKey = "vwPreviewImageSaved";
 

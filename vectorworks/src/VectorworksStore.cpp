@@ -1,12 +1,12 @@
-#include "VectorworksStore.h"
+#include "StdAfx.h"
 
-#include "vwsdk/VWFC.h"
+#include "VectorworksStore.h"
 
 namespace WebPalette {
 namespace {
 
 std::optional<FolderRef> NewFolder() {
-    FolderRef folder = VWFC::MakeHostObject<IFolderIdentifier>(IID_FolderIdentifier);
+    FolderRef folder(VectorWorks::Filing::IID_FolderIdentifier);
     if (!folder) return std::nullopt;
     return folder;
 }
@@ -16,7 +16,7 @@ std::optional<FolderRef> NewFolder() {
 std::optional<FolderRef> VectorworksStore::FolderUnderBase(const std::string& relativePath) {
     std::optional<FolderRef> folder = NewFolder();
     // Whether the host could name it shows in the existence question that follows.
-    if (folder) (*folder)->Set(kFolderSpecifierUserData, true, TXString(relativePath));
+    if (folder) (*folder)->Set(kExternalDataFolder, true, TXString(relativePath));
     return folder;
 }
 
@@ -25,13 +25,13 @@ std::optional<FolderRef> VectorworksStore::FolderFromPath(const std::string& ful
     // folder; such a path names none.
     if (fullPath.find('\0') != std::string::npos) return std::nullopt;
     std::optional<FolderRef> folder = NewFolder();
-    if (!folder || (*folder)->Set(TXString(fullPath)) != 0) return std::nullopt;
+    if (!folder || (*folder)->Set(TXString(fullPath)) != kVCOMError_NoError) return std::nullopt;
     return folder;
 }
 
 tavro::HostAnswer VectorworksStore::Exists(const FolderRef& folder) {
     bool exists = false;
-    const Sint32 code = folder->ExistsOnDisk(exists);
+    const VCOMError code = folder->ExistsOnDisk(exists);
     return {code, exists};
 }
 

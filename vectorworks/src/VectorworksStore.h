@@ -1,15 +1,16 @@
 #pragma once
 // The rendering store's folder operations on Vectorworks folder identifiers.
 
+#include "StdAfx.h"
+
 #include <optional>
 #include <string>
 
 #include "tavro/RenderingStore.h"
-#include "vwsdk/Files.h"
 
 namespace WebPalette {
 
-using FolderRef = VCOMPtr<IFolderIdentifier>;
+using FolderRef = VectorWorks::Filing::IFolderIdentifierPtr;
 
 class VectorworksStore : public tavro::VectorworksStoreFolderHost<FolderRef> {
 public:

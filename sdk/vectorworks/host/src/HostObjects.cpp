@@ -5,10 +5,6 @@
 namespace vwsim {
 namespace {
 
-constexpr Sint32 kDone = 0;
-constexpr Sint32 kFailed = -1;
-constexpr Sint32 kCancelled = 1;
-
 std::filesystem::path FromHostText(const std::string& utf8) { return std::filesystem::u8path(utf8); }
 
 }  // namespace
@@ -20,55 +16,55 @@ void FolderIdentifier::SetPath(std::filesystem::path path) {
     path_ = std::move(path);
 }
 
-Sint32 FolderIdentifier::Set(Sint32 folderSpecifier, bool userFolder, const TXString& subFolder) {
-    if (folderSpecifier != kFolderSpecifierUserData || !userFolder) return kFailed;
-    SetPath(host_.host.BaseFolder() / FromHostText(subFolder.GetStdString()));
-    return kDone;
+VCOMError FolderIdentifier::Set(EFolderSpecifier folderSpec, bool bUserFolder, const TXString& subFolderName) {
+    if (folderSpec != kExternalDataFolder || !bUserFolder) return kVCOMError_Failed;
+    SetPath(host_.host.BaseFolder() / FromHostText(subFolderName.GetStdString()));
+    return kVCOMError_NoError;
 }
 
-Sint32 FolderIdentifier::Set(const TXString& fullPath) {
+VCOMError FolderIdentifier::Set(const TXString& fullPath) {
     const std::string text = fullPath.GetStdString();
     host_.MutableRecords().folderPathTexts.push_back(text);
-    if (text.empty()) return kFailed;
+    if (text.empty()) return kVCOMError_Failed;
     // A place off the machine keeps the name it was given and exists nowhere.
     path_ = host_.host.Drive().ToNative(text);
     text_ = host_.host.Drive().HostForm(text);
-    return kDone;
+    return kVCOMError_NoError;
 }
 
-Sint32 FolderIdentifier::ExistsOnDisk(bool& outExists) {
+VCOMError FolderIdentifier::ExistsOnDisk(bool& outValue) {
     if (const Sint32 failure = host_.ExistsFailure(path_)) return failure;
     if (const auto answer = host_.ExistsAnswer(path_)) {
-        outExists = *answer;
-        return kDone;
+        outValue = *answer;
+        return kVCOMError_NoError;
     }
     std::error_code error;
-    outExists = !path_.empty() && std::filesystem::is_directory(path_, error);
-    return kDone;
+    outValue = !path_.empty() && std::filesystem::is_directory(path_, error);
+    return kVCOMError_NoError;
 }
 
-Sint32 FolderIdentifier::GetFullPath(TXString& outPath) {
+VCOMError FolderIdentifier::GetFullPath(TXString& outPath) {
     outPath = TXString(text_);
-    return kDone;
+    return kVCOMError_NoError;
 }
 
-Sint32 FolderIdentifier::CreateOnDisk() {
+VCOMError FolderIdentifier::CreateOnDisk() {
     if (const Sint32 failure = host_.CreateFailure(path_)) return failure;
-    if (path_.empty()) return kFailed;
+    if (path_.empty()) return kVCOMError_Failed;
     std::error_code error;
     std::filesystem::create_directories(path_, error);
-    return error || !std::filesystem::is_directory(path_) ? kFailed : kDone;
+    return error || !std::filesystem::is_directory(path_) ? kVCOMError_Failed : kVCOMError_NoError;
 }
 
 // --- FileIdentifier ----------------------------------------------------------
 
-Sint32 FileIdentifier::Set(IFolderIdentifier* folder, const TXString& fileName) {
+VCOMError FileIdentifier::Set(IFolderIdentifier* pFolderID, const TXString& fileName) {
     // Every folder identifier a plug-in can hold was made by this host.
-    auto* ours = dynamic_cast<FolderIdentifier*>(folder);
-    if (ours == nullptr) return kFailed;
+    auto* ours = dynamic_cast<FolderIdentifier*>(pFolderID);
+    if (ours == nullptr) return kVCOMError_InvalidArg;
     text_ = simhost::SimulatedDrive::Join(ours->Text(), fileName.GetStdString());
     path_ = ours->Path().empty() ? std::filesystem::path() : ours->Path() / FromHostText(fileName.GetStdString());
-    return kDone;
+    return kVCOMError_NoError;
 }
 
 void FileIdentifier::SetText(const std::string& text) {
@@ -76,9 +72,9 @@ void FileIdentifier::SetText(const std::string& text) {
     path_ = host_.host.Drive().ToNative(text);
 }
 
-Sint32 FileIdentifier::GetFileFullPath(TXString& outPath) {
+VCOMError FileIdentifier::GetFileFullPath(TXString& outPath) {
     outPath = TXString(text_);
-    return kDone;
+    return kVCOMError_NoError;
 }
 
 // --- StartFolder -------------------------------------------------------------
@@ -95,67 +91,96 @@ std::string StartFolder::ReadAtRun(SimulatedVectorworks::Impl& host) const {
 
 // --- FileChooserDialog -------------------------------------------------------
 
-void FileChooserDialog::SetDefaultFolder(IFolderIdentifier* folder) { startFolder_.Set(folder); }
+VCOMError FileChooserDialog::SetTitle(const TXString& title) {
+    record_.title = title.GetStdString();
+    return kVCOMError_NoError;
+}
 
-Sint32 FileChooserDialog::Run(bool saveForm) {
+VCOMError FileChooserDialog::SetDefaultFileName(const TXString& name) {
+    record_.defaultFileName = name.GetStdString();
+    return kVCOMError_NoError;
+}
+
+VCOMError FileChooserDialog::SetInitialFolder(IFolderIdentifier* pFolderID) {
+    startFolder_.Set(pFolderID);
+    return kVCOMError_NoError;
+}
+
+VCOMError FileChooserDialog::Run(bool saveForm) {
     record_.saveForm = saveForm;
     record_.defaultFolder = startFolder_.ReadAtRun(host_);
     const DialogAnswer answer = host_.AnswerFileDialog(record_);
     selected_.reset();
     // A dialog picks places on the drive only; anything else is no choice.
     if (answer.kind != DialogAnswer::Kind::kConfirm || !simhost::SimulatedDrive::NamesDriveC(answer.hostPath))
-        return kCancelled;
+        return kVCOMError_Canceled;
     selected_ = answer.hostPath;
-    return kDone;
+    return kVCOMError_NoError;
 }
 
-Sint32 FileChooserDialog::GetSelectedFile(size_t index, IFileIdentifier* outFile) {
-    auto* ours = dynamic_cast<FileIdentifier*>(outFile);
-    if (index != 0 || !selected_ || ours == nullptr) return kFailed;
-    ours->SetText(*selected_);
-    return kDone;
+VCOMError FileChooserDialog::GetSelectedFileName(Uint32 fileIndex, IFileIdentifier** ppOutFileID) {
+    if (ppOutFileID == nullptr) return kVCOMError_InvalidArg;
+    if (fileIndex != 0 || !selected_ || host_.CreationFails(ObjectKind::kFileIdentifier)) return kVCOMError_Failed;
+    // A new identifier each time, whatever the slot held.
+    FileIdentifier* file = host_.NewFile();
+    file->SetText(*selected_);
+    *ppOutFileID = file;
+    return kVCOMError_NoError;
 }
 
 // --- FolderChooserDialog -----------------------------------------------------
 
-void FolderChooserDialog::SetDefaultFolder(IFolderIdentifier* folder) { startFolder_.Set(folder); }
+VCOMError FolderChooserDialog::SetTitle(const TXString& title) {
+    record_.title = title.GetStdString();
+    return kVCOMError_NoError;
+}
 
-Sint32 FolderChooserDialog::RunDialog() {
+VCOMError FolderChooserDialog::SetSelectedPath(IFolderIdentifier* pFolderID) {
+    startFolder_.Set(pFolderID);
+    return kVCOMError_NoError;
+}
+
+VCOMError FolderChooserDialog::RunDialog() {
     record_.defaultFolder = startFolder_.ReadAtRun(host_);
     answer_ = host_.AnswerFolderDialog(record_);
     if (answer_->kind == DialogAnswer::Kind::kConfirm && !simhost::SimulatedDrive::NamesDriveC(answer_->hostPath))
         answer_ = DialogAnswer::Cancel();
-    return answer_->kind == DialogAnswer::Kind::kCancel ? kCancelled : kDone;
+    return answer_->kind == DialogAnswer::Kind::kCancel ? kVCOMError_Canceled : kVCOMError_NoError;
 }
 
-Sint32 FolderChooserDialog::GetSelectedPath(IFolderIdentifier** outFolder) {
-    if (outFolder == nullptr || !answer_ || answer_->kind == DialogAnswer::Kind::kCancel ||
+VCOMError FolderChooserDialog::GetSelectedPath(IFolderIdentifier** ppOutFolderID) {
+    if (ppOutFolderID == nullptr) return kVCOMError_InvalidArg;
+    if (!answer_ || answer_->kind == DialogAnswer::Kind::kCancel ||
         answer_->kind == DialogAnswer::Kind::kSelectionFailure)
-        return kFailed;
+        return kVCOMError_Failed;
     const std::filesystem::path path = answer_->kind == DialogAnswer::Kind::kEmptySelection
                                            ? std::filesystem::path()
                                            : host_.host.Drive().ToNative(answer_->hostPath);
-    *outFolder = static_cast<IFolderIdentifier*>(host_.NewFolder(path));
-    return kDone;
+    *ppOutFolderID = host_.NewFolder(path);
+    return kVCOMError_NoError;
 }
 
 // --- MainInterface -----------------------------------------------------------
 
-bool MainInterface::IsViewCaptureAllowed() { return host_.CaptureAllowed(); }
-
-Sint32 MainInterface::ExportViewImage(IFileIdentifier* file, const ViewExportOptions& options) {
-    auto* ours = dynamic_cast<FileIdentifier*>(file);
-    if (ours == nullptr) return kFailed;
-    return host_.ExportView(*ours, options);
-}
-
-bool MainInterface::OpenURLInDefaultBrowser(const TXString& address) {
-    host_.OpenAddress(address.GetStdString());
+bool MainInterface::OpenURL(const TXString& url) {
+    host_.OpenAddress(url.GetStdString());
     return true;
 }
 
-Sint32 MainInterface::ShowWebPalette(const VWIID& paletteExtension, bool show, void* /*menuContext*/) {
-    return host_.ShowWebPalette(paletteExtension, show);
+void MainInterface::GetVWResourceString(TXString& outValue, const char* resourceIdentifier,
+                                        const char* resourceStringIdentifier, EEmptyHandling allowEmpty) {
+    host_.ResourceString(outValue, resourceIdentifier, resourceStringIdentifier, allowEmpty);
 }
+
+bool MainInterface::ExportImage(IFileIdentifier* fileID, const VectorWorks::SExportImageOptions& options) {
+    auto* ours = dynamic_cast<FileIdentifier*>(fileID);
+    return ours != nullptr && host_.ExportView(*ours, options);
+}
+
+bool MainInterface::SetWebPaletteVisibility(const VWIID& iidWebPalette, bool visible) {
+    return host_.ShowWebPalette(iidWebPalette, visible);
+}
+
+bool MainInterface::IsDocumentReady() { return host_.CaptureAllowed(); }
 
 }  // namespace vwsim

@@ -6,10 +6,24 @@
 #include <string>
 #include <vector>
 
+#include "VCOMHostTable.h"
 #include "simhost/LoadedLibrary.h"
 #include "vwsim/SimulatedVectorworks.h"
 
 namespace vwsim {
+
+using VectorWorks::Extension::IWebJavaScriptProvider;
+using VectorWorks::Extension::IWebPaletteFrame;
+using VectorWorks::Filing::IFileChooserDialog;
+using VectorWorks::Filing::IFileIdentifier;
+using VectorWorks::Filing::IFolderChooserDialog;
+using VectorWorks::Filing::IFolderIdentifier;
+
+// The three entry points a library plug-in exports.
+using PluginModuleMainFn = Sint32 (*)(Sint32 action, void* moduleInfo, const VWIID& iid, IVWUnknown*& inOutInterface,
+                                      CallBackPtr cbp);
+using PluginModuleVerFn = Sint32 (*)();
+using PluginModuleDeinitFn = void (*)();
 
 // Keeps every object the host made until the host goes, with its count.
 class ObjectLedger {
@@ -52,8 +66,8 @@ template <class Interface>
 class Counted : public Interface {
 public:
     explicit Counted(ObjectLedger& ledger) : ledger_(ledger) {}
-    Sint32 AddRef() override { return ledger_.AddRef(entry_); }
-    Sint32 Release() override { return ledger_.Release(entry_); }
+    Sint32 VCOM_CALLTYPE AddRef() override { return ledger_.AddRef(entry_); }
+    Sint32 VCOM_CALLTYPE Release() override { return ledger_.Release(entry_); }
     void SetEntry(size_t entry) { entry_ = entry; }
     Sint32 References() const { return ledger_.References(entry_); }
 
@@ -65,18 +79,17 @@ protected:
 class PageObjects;
 class FileIdentifier;
 
-struct SimulatedVectorworks::Impl : IVWHostCallback, IVWServiceTable {
+struct SimulatedVectorworks::Impl : CallBackBlock, IVCOMHostTable {
     Impl(SimulatedVectorworks& host, const std::filesystem::path& pluginPath);
     ~Impl();
 
-    // IVWHostCallback
-    IVWServiceTable* GetServiceTable(Sint32 moduleVersion) override;
-    // IVWServiceTable
-    Sint32 MakeObject(const VWIID& iid, IVWUnknown** outObject) override;
-    Sint32 RegisterExtension(void* moduleInfo, const VWIID& extension, const VWIID& category, bool enabled) override;
-    void LastReferenceGone(IVWUnknown* object) override;
-    Sint32 BindMemoryPartition(const char* name) override;
-    void ObjectDestroyed(IVWUnknown* object) override;
+    // CallBackBlock
+    IVCOMHostTable* VCOMTable(Sint32 sdkVersion) override;
+    // IVCOMHostTable
+    VCOMError RegisterInterface(void* moduleInfo, const VWIID& iid, const VWIID& iidContainer, bool cacheIt) override;
+    VCOMError QueryInterface(const VWIID& iid, IVWUnknown** ppInterface) override;
+    void NotifyDeleteInterface(IVWUnknown* pInterface) override;
+    void BindMemoryPartition(const char* name) override;
 
     // What the host's objects ask of the host.
     bool CreationFails(ObjectKind kind) const;
@@ -85,34 +98,42 @@ struct SimulatedVectorworks::Impl : IVWHostCallback, IVWServiceTable {
     Sint32 CreateFailure(const std::filesystem::path& folder) const;
     DialogAnswer AnswerFileDialog(const FileDialogRecord& record);
     DialogAnswer AnswerFolderDialog(const FolderDialogRecord& record);
-    IVWUnknown* NewFolder(std::filesystem::path path);  // one reference for the caller
+    IFolderIdentifier* NewFolder(std::filesystem::path path);  // one reference for the caller
+    FileIdentifier* NewFile();                                  // one reference for the caller
     void RunScript(const TXString& script);
-    void RegisterFunction(const std::string& fullName);
+    void RegisterFunction(const std::string& fullName, bool onUiThread);
     bool CaptureAllowed() const;
-    Sint32 ExportView(const FileIdentifier& target, const ViewExportOptions& options);
+    bool ExportView(const FileIdentifier& target, const VectorWorks::SExportImageOptions& options);
     void OpenAddress(const std::string& address);
-    Sint32 ShowWebPalette(const VWIID& extension, bool show);
+    bool ShowWebPalette(const VWIID& extension, bool show);
+    void ResourceString(TXString& outValue, const char* resourceIdentifier, const char* key,
+                        EEmptyHandling allowEmpty);
     Records& MutableRecords() { return host.records_; }
 
     SimulatedVectorworks& host;
+    std::filesystem::path pluginFolder;
     ObjectLedger ledger;
     simhost::LoadedLibrary library;
     PluginModuleMainFn moduleMain = nullptr;
     PluginModuleVerFn moduleVer = nullptr;
     PluginModuleDeinitFn moduleDeinit = nullptr;
-    IVWUnknown* sdk = nullptr;  // made once; counted like the others
+    IVWUnknown* sdk = nullptr;  // the singleton, made once; counted like the others
     std::unique_ptr<PageObjects> pageObjects;
 };
 
-// The page objects of the palette: both run scripts in the web view.
-class PageObjects : public IWebJSDefinitionContext, public IWebJSScriptRunner {
+// The page objects of the palette: the init context the provider defines its
+// functions through, and the palette's frame that runs scripts.
+class PageObjects : public IWebJavaScriptProvider::IInitContext, public IWebPaletteFrame {
 public:
     explicit PageObjects(SimulatedVectorworks::Impl& host) : host_(host) {}
 
-    // IWebJSDefinitionContext
-    IWebJSScriptRunner* GetScriptRunner() override { return this; }
-    void RunScript(const TXString& script) override { host_.RunScript(script); }
-    void RegisterFunction(const TXString& fullName) override { host_.RegisterFunction(fullName.GetStdString()); }
+    // IWebJavaScriptProvider::IInitContext
+    IWebPaletteFrame* GetWebFrame() override { return this; }
+    void AddExecute(const TXString& javaScriptCode) override { host_.RunScript(javaScriptCode); }
+    void AddFunction(const TXString& name) override { host_.RegisterFunction(name.GetStdString(), false); }
+    void AddFunctionSync(const TXString& name) override { host_.RegisterFunction(name.GetStdString(), true); }
+    // IWebPaletteFrame
+    void ExecuteJavaScript(const TXString& code) override { host_.RunScript(code); }
 
 private:
     SimulatedVectorworks::Impl& host_;
@@ -123,11 +144,11 @@ public:
     FolderIdentifier(ObjectLedger& ledger, SimulatedVectorworks::Impl& host) : Counted(ledger), host_(host) {}
     static const char* Kind() { return "folder identifier"; }
 
-    Sint32 Set(Sint32 folderSpecifier, bool userFolder, const TXString& subFolder) override;
-    Sint32 Set(const TXString& fullPath) override;
-    Sint32 ExistsOnDisk(bool& outExists) override;
-    Sint32 GetFullPath(TXString& outPath) override;
-    Sint32 CreateOnDisk() override;
+    VCOMError VCOM_CALLTYPE Set(const TXString& fullPath) override;
+    VCOMError VCOM_CALLTYPE Set(EFolderSpecifier folderSpec, bool bUserFolder, const TXString& subFolderName) override;
+    VCOMError VCOM_CALLTYPE ExistsOnDisk(bool& outValue) override;
+    VCOMError VCOM_CALLTYPE GetFullPath(TXString& outPath) override;
+    VCOMError VCOM_CALLTYPE CreateOnDisk() override;
 
     // Where it is on disk (empty: nowhere), and the host's name for it.
     const std::filesystem::path& Path() const { return path_; }
@@ -145,8 +166,8 @@ public:
     FileIdentifier(ObjectLedger& ledger, SimulatedVectorworks::Impl& host) : Counted(ledger), host_(host) {}
     static const char* Kind() { return "file identifier"; }
 
-    Sint32 Set(IFolderIdentifier* folder, const TXString& fileName) override;
-    Sint32 GetFileFullPath(TXString& outPath) override;
+    VCOMError VCOM_CALLTYPE Set(IFolderIdentifier* pFolderID, const TXString& fileName) override;
+    VCOMError VCOM_CALLTYPE GetFileFullPath(TXString& outPath) override;
 
     // From a host path text (a dialog's choice).
     void SetText(const std::string& text);
@@ -177,15 +198,15 @@ public:
     FileChooserDialog(ObjectLedger& ledger, SimulatedVectorworks::Impl& host) : Counted(ledger), host_(host) {}
     static const char* Kind() { return "file dialog"; }
 
-    void SetTitle(const TXString& title) override { record_.title = title.GetStdString(); }
-    void SetDefaultFileName(const TXString& fileName) override { record_.defaultFileName = fileName.GetStdString(); }
-    void SetDefaultFolder(IFolderIdentifier* folder) override;
-    Sint32 GetSelectedFile(size_t index, IFileIdentifier* outFile) override;
-    Sint32 RunOpenDialog() override { return Run(false); }
-    Sint32 RunSaveDialog() override { return Run(true); }
+    VCOMError VCOM_CALLTYPE SetTitle(const TXString& title) override;
+    VCOMError VCOM_CALLTYPE SetDefaultFileName(const TXString& name) override;
+    VCOMError VCOM_CALLTYPE SetInitialFolder(IFolderIdentifier* pFolderID) override;
+    VCOMError VCOM_CALLTYPE GetSelectedFileName(Uint32 fileIndex, IFileIdentifier** ppOutFileID) override;
+    VCOMError VCOM_CALLTYPE RunOpenDialog() override { return Run(false); }
+    VCOMError VCOM_CALLTYPE RunSaveDialog() override { return Run(true); }
 
 private:
-    Sint32 Run(bool saveForm);
+    VCOMError Run(bool saveForm);
 
     SimulatedVectorworks::Impl& host_;
     FileDialogRecord record_;
@@ -198,10 +219,10 @@ public:
     FolderChooserDialog(ObjectLedger& ledger, SimulatedVectorworks::Impl& host) : Counted(ledger), host_(host) {}
     static const char* Kind() { return "folder dialog"; }
 
-    void SetTitle(const TXString& title) override { record_.title = title.GetStdString(); }
-    Sint32 GetSelectedPath(IFolderIdentifier** outFolder) override;
-    void SetDefaultFolder(IFolderIdentifier* folder) override;
-    Sint32 RunDialog() override;
+    VCOMError VCOM_CALLTYPE SetTitle(const TXString& title) override;
+    VCOMError VCOM_CALLTYPE GetSelectedPath(IFolderIdentifier** ppOutFolderID) override;
+    VCOMError VCOM_CALLTYPE SetSelectedPath(IFolderIdentifier* pFolderID) override;
+    VCOMError VCOM_CALLTYPE RunDialog() override;
 
 private:
     SimulatedVectorworks::Impl& host_;
@@ -210,15 +231,17 @@ private:
     std::optional<DialogAnswer> answer_;
 };
 
-class MainInterface : public Counted<ISDK> {
+class MainInterface : public Counted<VectorWorks::ISDK> {
 public:
     MainInterface(ObjectLedger& ledger, SimulatedVectorworks::Impl& host) : Counted(ledger), host_(host) {}
     static const char* Kind() { return "main interface"; }
 
-    bool IsViewCaptureAllowed() override;
-    Sint32 ExportViewImage(IFileIdentifier* file, const ViewExportOptions& options) override;
-    bool OpenURLInDefaultBrowser(const TXString& address) override;
-    Sint32 ShowWebPalette(const VWIID& paletteExtension, bool show, void* menuContext) override;
+    bool VCOM_CALLTYPE OpenURL(const TXString& url) override;
+    void VCOM_CALLTYPE GetVWResourceString(TXString& outValue, const char* resourceIdentifier,
+                                           const char* resourceStringIdentifier, EEmptyHandling allowEmpty) override;
+    bool VCOM_CALLTYPE ExportImage(IFileIdentifier* fileID, const VectorWorks::SExportImageOptions& options) override;
+    bool VCOM_CALLTYPE SetWebPaletteVisibility(const VWIID& iidWebPalette, bool visible) override;
+    bool VCOM_CALLTYPE IsDocumentReady() override;
 
 private:
     SimulatedVectorworks::Impl& host_;

@@ -1,17 +1,28 @@
 #include "vwsim/SimulatedVectorworks.h"
 
+#include <exception>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <stdexcept>
+#include <thread>
 
 #include "HostObjects.h"
 #include "vwsim/DefaultViewImage.h"
+#include "vwsim/VWStringsFile.h"
 
 namespace vwsim {
 namespace {
 
-constexpr Sint32 kDone = 0;
-constexpr Sint32 kFailed = -1;
+using VectorWorks::Extension::GROUPID_ExtensionMenu;
+using VectorWorks::Extension::GROUPID_ExtensionWebPalettes;
+using VectorWorks::Extension::IExtensionMenu;
+using VectorWorks::Extension::IExtensionWebPalette;
+using VectorWorks::Extension::IMenuEventSink;
+
+constexpr const char* kPluginModuleMainName = "plugin_module_main";
+constexpr const char* kPluginModuleVerName = "plugin_module_ver";
+constexpr const char* kPluginModuleDeinitName = "plugin_module_deinit";
 
 template <class Fn>
 Fn FindEntry(const simhost::LoadedLibrary& library, const char* name) {
@@ -19,6 +30,9 @@ Fn FindEntry(const simhost::LoadedLibrary& library, const char* name) {
     if (symbol == nullptr) throw std::runtime_error(std::string("the plug-in does not export ") + name);
     return reinterpret_cast<Fn>(symbol);
 }
+
+// The handlers answer through scripts; nothing calls back through the context.
+class CallContext final : public VectorWorks::UI::IJSFunctionCallbackContext {};
 
 }  // namespace
 
@@ -40,61 +54,69 @@ DialogAnswer QueuedDialogAnswerer::Next() {
     return answer;
 }
 
-// --- Impl: the host's callback and service table -----------------------------
+// --- Impl: the host's callback block and VCOM table ----------------------------
 
 SimulatedVectorworks::Impl::Impl(SimulatedVectorworks& owner, const std::filesystem::path& pluginPath)
-    : host(owner), library(pluginPath) {
+    : host(owner), pluginFolder(pluginPath.parent_path()), library(pluginPath) {
     moduleMain = FindEntry<PluginModuleMainFn>(library, kPluginModuleMainName);
     moduleVer = FindEntry<PluginModuleVerFn>(library, kPluginModuleVerName);
     moduleDeinit = FindEntry<PluginModuleDeinitFn>(library, kPluginModuleDeinitName);
     pageObjects = std::make_unique<PageObjects>(*this);
-    // Made with the host's own reference; the plug-in's come on top.
+    // Made with the host's own reference, which it keeps for its whole run.
     sdk = ledger.Make<MainInterface>(*this);
 }
 
 SimulatedVectorworks::Impl::~Impl() = default;
 
-IVWServiceTable* SimulatedVectorworks::Impl::GetServiceTable(Sint32 /*moduleVersion*/) {
+IVCOMHostTable* SimulatedVectorworks::Impl::VCOMTable(Sint32 sdkVersion) {
+    host.records_.announcedVersions.push_back(sdkVersion);
     return host.withholdServiceTable_ ? nullptr : this;
 }
 
-Sint32 SimulatedVectorworks::Impl::MakeObject(const VWIID& iid, IVWUnknown** outObject) {
-    if (outObject == nullptr) return kFailed;
-    *outObject = nullptr;
-    if (iid == IID_VectorworksSDK) {
-        if (!host.withholdMainInterface_) {
-            sdk->AddRef();
-            *outObject = sdk;
-        }
-    } else if (iid == IID_FolderIdentifier) {
-        if (!CreationFails(ObjectKind::kFolderIdentifier)) *outObject = NewFolder({});
-    } else if (iid == IID_FileIdentifier) {
-        if (!CreationFails(ObjectKind::kFileIdentifier)) *outObject = ledger.Make<FileIdentifier>(*this);
-    } else if (iid == IID_FileChooserDialog) {
-        if (!CreationFails(ObjectKind::kFileDialog)) *outObject = ledger.Make<FileChooserDialog>(*this);
-    } else if (iid == IID_FolderChooserDialog) {
-        if (!CreationFails(ObjectKind::kFolderDialog)) *outObject = ledger.Make<FolderChooserDialog>(*this);
+VCOMError SimulatedVectorworks::Impl::QueryInterface(const VWIID& iid, IVWUnknown** ppInterface) {
+    if (ppInterface == nullptr) return kVCOMError_InvalidArg;
+    *ppInterface = nullptr;
+    if (iid == VectorWorks::IID_SDK) {
+        if (host.withholdMainInterface_) return kVCOMError_NoInterface;
+        sdk->AddRef();
+        *ppInterface = sdk;
+        return kVCOMError_NoError;
     }
-    return *outObject != nullptr ? kDone : kFailed;
+    ObjectKind kind;
+    if (iid == VectorWorks::Filing::IID_FolderIdentifier) {
+        kind = ObjectKind::kFolderIdentifier;
+    } else if (iid == VectorWorks::Filing::IID_FileIdentifier) {
+        kind = ObjectKind::kFileIdentifier;
+    } else if (iid == VectorWorks::Filing::IID_FileChooserDialog) {
+        kind = ObjectKind::kFileDialog;
+    } else if (iid == VectorWorks::Filing::IID_FolderChooserDialog) {
+        kind = ObjectKind::kFolderDialog;
+    } else {
+        return kVCOMError_NoInterface;
+    }
+    if (CreationFails(kind)) return kVCOMError_Failed;
+    switch (kind) {
+        case ObjectKind::kFolderIdentifier: *ppInterface = NewFolder({}); break;
+        case ObjectKind::kFileIdentifier: *ppInterface = NewFile(); break;
+        case ObjectKind::kFileDialog: *ppInterface = ledger.Make<FileChooserDialog>(*this); break;
+        case ObjectKind::kFolderDialog: *ppInterface = ledger.Make<FolderChooserDialog>(*this); break;
+    }
+    return kVCOMError_NoError;
 }
 
-Sint32 SimulatedVectorworks::Impl::RegisterExtension(void* /*moduleInfo*/, const VWIID& extension,
-                                                     const VWIID& category, bool enabled) {
-    host.records_.extensions.push_back({extension, category, enabled});
-    return kDone;
+VCOMError SimulatedVectorworks::Impl::RegisterInterface(void* moduleInfo, const VWIID& iid, const VWIID& iidContainer,
+                                                        bool cacheIt) {
+    // The module information is the host's own; a module that hands back
+    // anything else registers nothing.
+    if (moduleInfo != &host.records_) return kVCOMError_InvalidArg;
+    host.records_.extensions.push_back({iid, iidContainer, cacheIt});
+    return kVCOMError_NoError;
 }
 
-void SimulatedVectorworks::Impl::LastReferenceGone(IVWUnknown* object) {
-    host.records_.lastReferenceNotices.push_back(object);
-}
+void SimulatedVectorworks::Impl::NotifyDeleteInterface(IVWUnknown* pInterface) { host.LastReferenceGone(pInterface); }
 
-void SimulatedVectorworks::Impl::ObjectDestroyed(IVWUnknown* object) {
-    host.records_.destroyedObjects.push_back(object);
-}
-
-Sint32 SimulatedVectorworks::Impl::BindMemoryPartition(const char* name) {
+void SimulatedVectorworks::Impl::BindMemoryPartition(const char* name) {
     host.records_.memoryPartitions.push_back(name != nullptr ? name : "");
-    return kDone;
 }
 
 bool SimulatedVectorworks::Impl::CreationFails(ObjectKind kind) const {
@@ -105,12 +127,12 @@ bool SimulatedVectorworks::Impl::CreationFails(ObjectKind kind) const {
 Sint32 SimulatedVectorworks::Impl::ExistsFailure(const std::filesystem::path& folder) const {
     if (host.existsThrows_.count(folder.lexically_normal().string()) != 0) throw std::bad_alloc();
     const auto found = host.existsFailures_.find(folder.lexically_normal().string());
-    return found == host.existsFailures_.end() ? kDone : found->second;
+    return found == host.existsFailures_.end() ? kVCOMError_NoError : found->second;
 }
 
 Sint32 SimulatedVectorworks::Impl::CreateFailure(const std::filesystem::path& folder) const {
     const auto found = host.createFailures_.find(folder.lexically_normal().string());
-    return found == host.createFailures_.end() ? kDone : found->second;
+    return found == host.createFailures_.end() ? kVCOMError_NoError : found->second;
 }
 
 DialogAnswer SimulatedVectorworks::Impl::AnswerFileDialog(const FileDialogRecord& record) {
@@ -123,11 +145,13 @@ DialogAnswer SimulatedVectorworks::Impl::AnswerFolderDialog(const FolderDialogRe
     return host.answerer_ != nullptr ? host.answerer_->AnswerFolderDialog(record) : DialogAnswer::Cancel();
 }
 
-IVWUnknown* SimulatedVectorworks::Impl::NewFolder(std::filesystem::path path) {
+IFolderIdentifier* SimulatedVectorworks::Impl::NewFolder(std::filesystem::path path) {
     FolderIdentifier* folder = ledger.Make<FolderIdentifier>(*this);
     folder->SetPath(std::move(path));
     return folder;
 }
+
+FileIdentifier* SimulatedVectorworks::Impl::NewFile() { return ledger.Make<FileIdentifier>(*this); }
 
 void SimulatedVectorworks::Impl::RunScript(const TXString& script) {
     if (host.recordScriptTexts_) {
@@ -135,30 +159,57 @@ void SimulatedVectorworks::Impl::RunScript(const TXString& script) {
         host.records_.scripts.push_back(text);
         host.records_.page.push_back(PageEntry::Script(text));
     }
-    if (host.webView_ != nullptr) host.webView_->RunHostScript(script.GetUTF16());
+    if (host.webView_ != nullptr) host.webView_->RunHostScript(script.GetConstU16String());
 }
 
-void SimulatedVectorworks::Impl::RegisterFunction(const std::string& fullName) {
+void SimulatedVectorworks::Impl::RegisterFunction(const std::string& fullName, bool onUiThread) {
     host.records_.registeredFunctions.push_back(fullName);
+    if (onUiThread) {
+        host.asyncFunctionNames_.erase(fullName);
+    } else {
+        host.asyncFunctionNames_.insert(fullName);
+        host.records_.asyncFunctions.push_back(fullName);
+    }
     host.records_.page.push_back(PageEntry::Registration(fullName));
     if (host.webView_ != nullptr) host.webView_->RegisterFunction(fullName);
 }
 
 bool SimulatedVectorworks::Impl::CaptureAllowed() const { return host.captureAllowed_; }
 
-Sint32 SimulatedVectorworks::Impl::ExportView(const FileIdentifier& target, const ViewExportOptions& options) {
+bool SimulatedVectorworks::Impl::ExportView(const FileIdentifier& target, const VectorWorks::SExportImageOptions& options) {
     host.records_.viewExports.push_back({target.Text(), options});
-    if (target.Path().empty()) return kFailed;
-    if (host.exporter_) return host.exporter_(target.Path());
-    return WriteDefaultViewImage(target.Path()) ? kDone : kFailed;
+    if (target.Path().empty()) return false;
+    if (host.exporter_) return host.exporter_(target.Path()) == 0;
+    return WriteDefaultViewImage(target.Path());
 }
 
 void SimulatedVectorworks::Impl::OpenAddress(const std::string& address) {
     host.records_.openedAddresses.push_back(address);
 }
 
-Sint32 SimulatedVectorworks::Impl::ShowWebPalette(const VWIID& extension, bool show) {
+bool SimulatedVectorworks::Impl::ShowWebPalette(const VWIID& extension, bool show) {
     return host.ShowWebPalette(extension, show);
+}
+
+void SimulatedVectorworks::Impl::ResourceString(TXString& outValue, const char* resourceIdentifier, const char* key,
+                                                EEmptyHandling allowEmpty) {
+    outValue = TXString();
+    const std::string identifier = resourceIdentifier != nullptr ? resourceIdentifier : "";
+    const std::string wanted = key != nullptr ? key : "";
+    // "<package>/<path inside it>": the package is <package>.vwr beside the plug-in.
+    const size_t slash = identifier.find('/');
+    if (slash != std::string::npos && slash > 0) {
+        const std::filesystem::path file = pluginFolder / std::filesystem::u8path(identifier.substr(0, slash) + ".vwr") /
+                                           std::filesystem::u8path(identifier.substr(slash + 1));
+        std::ifstream stream(file, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+        if (const auto strings = ParseVWStrings(bytes)) {
+            const auto found = strings->find(tavro::Utf8ToUtf16(wanted));
+            if (found != strings->end()) outValue = TXString(found->second);
+        }
+    }
+    if (outValue.IsEmpty() && allowEmpty != eAllowEmptyResult)
+        host.records_.missingResourceStrings.push_back(identifier + ": " + wanted);
 }
 
 // --- SimulatedVectorworks ----------------------------------------------------
@@ -170,14 +221,16 @@ SimulatedVectorworks::SimulatedVectorworks(const std::filesystem::path& pluginPa
     impl_ = std::make_unique<Impl>(*this, pluginPath);
     moduleVersion_ = impl_->moduleVer();
     IVWUnknown* none = nullptr;
-    CallModuleMain(kModuleAction_Register, VWIID{}, none);
+    CallModuleMain(kVCOMRegisterInterfaces, VWIID{}, none);
 }
 
 SimulatedVectorworks::~SimulatedVectorworks() {
     if (provider_ != nullptr) provider_->Release();
+    provider_ = nullptr;
     if (paletteObject_ != nullptr) {
         paletteObject_->Release();
-        CallModuleMain(kModuleAction_Release, *PaletteExtensionId(), paletteObject_);
+        // Unloading: one whose count did not reach zero goes all the same.
+        if (paletteObject_ != nullptr) CallModuleMain(kVCOMReleaseInterface, *PaletteExtensionId(), paletteObject_);
     }
     ReleaseMenuExtension();
     impl_->moduleDeinit();
@@ -190,20 +243,35 @@ void SimulatedVectorworks::ReleaseMenuExtension() {
     }
     if (menuObject_ != nullptr) {
         menuObject_->Release();
-        CallModuleMain(kModuleAction_Release, *MenuExtensionId(), menuObject_);
+        if (menuObject_ != nullptr) CallModuleMain(kVCOMReleaseInterface, *MenuExtensionId(), menuObject_);
         menuObject_ = nullptr;
     }
 }
 
+void SimulatedVectorworks::LastReferenceGone(IVWUnknown* object) {
+    records_.lastReferenceNotices.push_back(object);
+    // One of the extension objects the host made: destroyed at once.
+    if (object == nullptr) return;
+    if (object == menuObject_) {
+        CallModuleMain(kVCOMReleaseInterface, *MenuExtensionId(), menuObject_);
+    } else if (object == paletteObject_) {
+        CallModuleMain(kVCOMReleaseInterface, *PaletteExtensionId(), paletteObject_);
+    }
+}
+
 Sint32 SimulatedVectorworks::CallModuleMain(Sint32 action, const VWIID& iid, IVWUnknown*& object) {
+    const IVWUnknown* before = object;
     // The module information is the host's own; the plug-in only hands it back.
-    return impl_->moduleMain(action, &records_, iid, object, impl_.get());
+    const Sint32 result = impl_->moduleMain(action, &records_, iid, object, impl_.get());
+    if (action == kVCOMReleaseInterface && before != nullptr && object == nullptr)
+        records_.destroyedObjects.push_back(before);
+    return result;
 }
 
 void SimulatedVectorworks::CallModuleDeinit() { impl_->moduleDeinit(); }
 
 namespace {
-const VWIID* FindExtension(const std::vector<RegisteredExtension>& extensions, const VWIID& category) {
+const VWIID* FindExtension(const std::vector<RegisteredExtension>& extensions, const VWGroupID& category) {
     for (const auto& extension : extensions)
         if (extension.category == category) return &extension.extension;
     return nullptr;
@@ -211,16 +279,16 @@ const VWIID* FindExtension(const std::vector<RegisteredExtension>& extensions, c
 }  // namespace
 
 const VWIID* SimulatedVectorworks::MenuExtensionId() const {
-    return FindExtension(records_.extensions, IID_ExtensionMenu);
+    return FindExtension(records_.extensions, GROUPID_ExtensionMenu);
 }
 
 const VWIID* SimulatedVectorworks::PaletteExtensionId() const {
-    return FindExtension(records_.extensions, IID_ExtensionWebPalette);
+    return FindExtension(records_.extensions, GROUPID_ExtensionWebPalettes);
 }
 
 IExtensionMenu* SimulatedVectorworks::MenuExtension() {
     if (menuObject_ == nullptr && MenuExtensionId() != nullptr) {
-        if (CallModuleMain(kModuleAction_Create, *MenuExtensionId(), menuObject_) != kModuleResult_Done)
+        if (CallModuleMain(kVCOMQueryInterface, *MenuExtensionId(), menuObject_) != kVCOMError_NoError)
             menuObject_ = nullptr;
         if (menuObject_ != nullptr) menuObject_->AddRef();
     }
@@ -229,7 +297,7 @@ IExtensionMenu* SimulatedVectorworks::MenuExtension() {
 
 IExtensionWebPalette* SimulatedVectorworks::PaletteExtension() {
     if (paletteObject_ == nullptr && PaletteExtensionId() != nullptr) {
-        if (CallModuleMain(kModuleAction_Create, *PaletteExtensionId(), paletteObject_) != kModuleResult_Done)
+        if (CallModuleMain(kVCOMQueryInterface, *PaletteExtensionId(), paletteObject_) != kVCOMError_NoError)
             paletteObject_ = nullptr;
         if (paletteObject_ != nullptr) paletteObject_->AddRef();
     }
@@ -239,24 +307,27 @@ IExtensionWebPalette* SimulatedVectorworks::PaletteExtension() {
 void SimulatedVectorworks::RunMenuCommand() {
     IExtensionMenu* menu = MenuExtension();
     if (menu == nullptr) throw std::runtime_error("the plug-in gave no menu extension");
-    if (menuSink_ == nullptr) menuSink_ = static_cast<IMenuEventSink*>(menu->QueryEventSink(IID_MenuEventSink));
+    // Asked once; the host keeps the reference it gets until it is done with the menu.
+    if (menuSink_ == nullptr)
+        menuSink_ = static_cast<IMenuEventSink*>(menu->QueryEventSink(VectorWorks::Extension::IID_MenuEventSink));
     if (menuSink_ == nullptr) throw std::runtime_error("the menu extension gave no event sink");
-    int context = 0;
-    menuSink_->HandleMessage(kMenuMessageDoCommand, &context);
+    MenuDoInterfaceMessage message;
+    menuSink_->Execute(&message);
 }
 
-Sint32 SimulatedVectorworks::ShowWebPalette(const VWIID& extension, bool show) {
+bool SimulatedVectorworks::ShowWebPalette(const VWIID& extension, bool show) {
     records_.shownPalettes.push_back({extension, show});
-    if (PaletteExtensionId() == nullptr || extension != *PaletteExtensionId()) return kFailed;
-    if (paletteShown_) return kDone;
+    if (PaletteExtensionId() == nullptr || extension != *PaletteExtensionId()) return false;
+    if (paletteShown_) return true;
     IExtensionWebPalette* palette = PaletteExtension();
-    if (palette == nullptr) return kFailed;
+    if (palette == nullptr) return false;
     paletteShown_ = true;
     const std::string address = AskPageAddress();
     records_.loadedAddresses.push_back(address);
     if (webView_ != nullptr) webView_->LoadAddress(address);
-    provider_ = static_cast<IWebJavaScriptProvider*>(palette->QueryEventSink(IID_WebJavaScriptProvider));
-    return kDone;
+    provider_ = static_cast<IWebJavaScriptProvider*>(
+        palette->QueryEventSink(VectorWorks::Extension::IID_WebJavaScriptProvider));
+    return true;
 }
 
 std::string SimulatedVectorworks::PaletteTitle() {
@@ -264,10 +335,11 @@ std::string SimulatedVectorworks::PaletteTitle() {
     return palette != nullptr ? palette->GetTitle().GetStdString() : std::string();
 }
 
-std::pair<Uint16, Uint16> SimulatedVectorworks::PaletteDefaultSize() {
-    Uint16 width = 0;
-    Uint16 height = 0;
-    if (IExtensionWebPalette* palette = PaletteExtension()) palette->GetDefaultSize(width, height);
+std::pair<ViewCoord, ViewCoord> SimulatedVectorworks::PaletteDefaultSize() {
+    ViewCoord width = 0;
+    ViewCoord height = 0;
+    IExtensionWebPalette* palette = PaletteExtension();
+    if (palette == nullptr || !palette->GetInitialSize(width, height)) return {0, 0};
     return {width, height};
 }
 
@@ -278,12 +350,28 @@ std::string SimulatedVectorworks::AskPageAddress() {
 
 void SimulatedVectorworks::PageLoaded() {
     if (provider_ == nullptr) throw std::runtime_error("the palette is not open");
-    provider_->DefineFunctions(impl_->pageObjects.get());
+    provider_->OnInit(impl_->pageObjects.get());
 }
 
 void SimulatedVectorworks::CallFunction(const std::string& fullName, const std::vector<nlohmann::json>& arguments) {
     if (provider_ == nullptr) throw std::runtime_error("the palette is not open");
-    provider_->OnFunctionCall(TXString(fullName), arguments);
+    const TXString name(fullName);
+    CallContext context;
+    if (asyncFunctionNames_.count(fullName) == 0) {
+        provider_->OnFunction(name, arguments, &context);
+        return;
+    }
+    // The host's JavaScript thread; the page's call waits for it here.
+    ++records_.callsOffUiThread;
+    std::exception_ptr failure;
+    std::thread([&] {
+        try {
+            provider_->OnFunction(name, arguments, &context);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }).join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 void SimulatedVectorworks::FailExistsQuery(const std::filesystem::path& folder, Sint32 code) {
@@ -322,6 +410,16 @@ void SimulatedVectorworks::ClearRecords() {
     auto extensions = std::move(records_.extensions);
     records_ = Records();
     records_.extensions = std::move(extensions);
+}
+
+int SimulatedVectorworks::MadeObjects(ObjectKind kind) const {
+    const char* name = kind == ObjectKind::kFolderIdentifier ? FolderIdentifier::Kind()
+                       : kind == ObjectKind::kFileIdentifier ? FileIdentifier::Kind()
+                       : kind == ObjectKind::kFileDialog     ? FileChooserDialog::Kind()
+                                                             : FolderChooserDialog::Kind();
+    int made = 0;
+    for (const auto& entry : impl_->ledger.Entries()) made += entry.kind == name ? 1 : 0;
+    return made;
 }
 
 std::vector<LiveObject> SimulatedVectorworks::LiveObjects() const {

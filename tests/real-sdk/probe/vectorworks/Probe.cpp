@@ -33,9 +33,6 @@ using FileDialog = VCOMPtr<VectorWorks::Filing::IFileChooserDialog>;
 using Folder = VCOMPtr<VectorWorks::Filing::IFolderIdentifier>;
 using File = VCOMPtr<VectorWorks::Filing::IFileIdentifier>;
 
-// The plug-in's own define reaches its sources too.
-static_assert(std::string_view(TAVRO_PARENT_APP_OS) == "Windows");
-
 // Page arguments arrive as the SDK's nlohmann values; core reads them.
 using Arguments = std::vector<nlohmann::json>;
 static_assert(std::is_same_v<Arguments::value_type, nlohmann::json>);

@@ -3,36 +3,51 @@
 // runs the entry points in the host's order, makes host objects by identifier,
 // shows the plug-in's web palette in a pluggable web view and lets the caller
 // decide every answer the host would give. Tests and the host simulator use
-// it the same way; the plug-in only ever sees the stand-in SDK.
+// it the same way; the plug-in only ever sees the stand-in SDK, and the host
+// reaches it only through the SDK's interfaces.
 //
-// Life of one instance (all calls on one thread):
+// Life of one instance (all calls on one thread, the host's UI thread):
 //   constructor  loads the library, plugin_module_ver, plugin_module_main(-3);
 //                throws std::runtime_error when the library or an entry point
 //                is missing.
-//   RunMenuCommand()  creates the menu extension (-4) on first use, asks it for
-//                its event sink and sends the do-command message; the plug-in
-//                then asks ShowWebPalette, which on first show creates the
+//   RunMenuCommand()  creates the menu extension (-4) on first use, asks it
+//                once for its event sink (keeping the reference that hands
+//                out) and sends it the do-interface message; the plug-in then
+//                asks SetWebPaletteVisibility, which on first show creates the
 //                palette extension (-4), reads title and size, asks the page
 //                address (WebView::LoadAddress) and fetches the JavaScript
 //                provider by sink query.
-//   PageLoaded() the page is ready: the provider defines its functions (scripts
-//                and registrations reach the WebView and the records).
-//   CallFunction(name, args)  a page call, handed to the provider as is.
-//   destructor   releases the host's references, -5 for each extension
-//                object, plugin_module_deinit, unloads the library.
+//   PageLoaded() the page is ready: the provider's OnInit (scripts and
+//                registrations reach the WebView and the records).
+//   CallFunction(name, args)  a page call, handed to the provider's OnFunction
+//                as is: on this thread for a function registered with
+//                AddFunctionSync (or not registered at all), on a thread of its
+//                own, as the host's JavaScript thread would, for one registered
+//                with AddFunction.
+//   destructor   releases the host's references (the sinks first, then the
+//                extensions), plugin_module_deinit, unloads the library.
+//
+// Releases. When one of the plug-in's objects tells the host that its last
+// reference is gone (GS_VWNotifyDeleteInterface), the host records it and,
+// for an extension object it made, sends the release request (-5) at once,
+// as Vectorworks does. An extension whose count never reaches zero is
+// released at unload all the same.
+//
+// Resources. ISDK::GetVWResourceString reads "<package>/<path>" from the
+// resource package <package>.vwr beside the plug-in library (VWStringsFile.h).
 //
 // Paths. The host names every place in its Windows form (C:\Users\...), as
 // Vectorworks does on Windows: folder and file identifiers' full paths, the
-// dialogs' default folders, the view exports. Only where the host touches the
+// dialogs' start folders, the view exports. Only where the host touches the
 // disk does a text become a native path, through the SimulatedDrive; the
 // plug-in's own C library calls reach the drive through simhost/DriveFiles.h,
 // installed for the host's lifetime. Dialog answers must name places under
 // C:/ or C:\ (Confirm and Push throw std::invalid_argument otherwise). The
-// base folder for folder specifier 3 with the user flag is a native folder on
+// base folder for kExternalDataFolder with the user flag is a native folder on
 // the drive, given at construction (std::invalid_argument when it is not).
 //
 // Page log. Records::page lists, in the order the page saw them, every
-// script run in it (from the definition context and from the script runner)
+// script run in it (from the init context and from the palette's frame)
 // and every function registered, so a test can check that one came before
 // the other. Records::scripts and Records::registeredFunctions hold the same
 // texts, each kind on its own.
@@ -50,17 +65,14 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "VectorworksSDK.h"
 #include "simhost/DriveFiles.h"
 #include "simhost/SimulatedDrive.h"
 #include "tavro/Utf.h"
-#include "vwsdk/Extensions.h"
-#include "vwsdk/Host.h"
-#include "vwsdk/PluginEntry.h"
 
 namespace vwsim {
 
@@ -71,8 +83,8 @@ class WebView {
 public:
     virtual ~WebView() = default;
     virtual void LoadAddress(const std::string& address) = 0;
-    // Every script the plug-in runs, from the definition context and from the
-    // script runner, in order.
+    // Every script the plug-in runs, from the init context and from the
+    // palette's frame, in order.
     virtual void RunScript(const std::string& script) = 0;
     // The same script in the host string's own form (UTF-16), for a web view
     // that takes it so and spares a copy of a long text; by default it is
@@ -132,8 +144,8 @@ private:
 
 struct RegisteredExtension {
     VWIID extension;
-    VWIID category;
-    bool enabled = false;
+    VWGroupID category;
+    bool cacheIt = false;
 };
 
 struct ShowPaletteRequest {
@@ -143,7 +155,7 @@ struct ShowPaletteRequest {
 
 struct ViewExportRecord {
     std::string targetPath;  // host path text
-    ViewExportOptions options;
+    VectorWorks::SExportImageOptions options;
 };
 
 // One step of the page log: a script run in the page or a function registered.
@@ -159,24 +171,36 @@ struct PageEntry {
 
 struct Records {
     std::vector<RegisteredExtension> extensions;
-    std::vector<std::string> memoryPartitions;  // one per module binding
+    // One each per module binding: the SDK version the module announced and
+    // the memory partition it bound.
+    std::vector<Sint32> announcedVersions;
+    std::vector<std::string> memoryPartitions;
     std::vector<ShowPaletteRequest> shownPalettes;
     std::vector<std::string> loadedAddresses;
     std::vector<std::string> registeredFunctions;
+    // Those of them registered with AddFunction, whose calls the host makes
+    // off its UI thread.
+    std::vector<std::string> asyncFunctions;
+    // Page calls the host handed the provider off its UI thread.
+    int callsOffUiThread = 0;
     std::vector<std::string> scripts;
     std::vector<std::string> openedAddresses;
     std::vector<ViewExportRecord> viewExports;
     std::vector<FileDialogRecord> fileDialogs;
     std::vector<FolderDialogRecord> folderDialogs;
+    // GS_VWNotifyDeleteInterface, in order; only the addresses are kept.
     std::vector<const IVWUnknown*> lastReferenceNotices;
-    // Plug-in objects the host owns (extensions and what they hold) that were
-    // destroyed, in order; only the addresses are kept.
+    // Objects a release request (-5) destroyed: the plug-in cleared the
+    // reference it was handed.
     std::vector<const IVWUnknown*> destroyedObjects;
     std::vector<PageEntry> page;  // scripts and registrations, interleaved in order
     // Every text a folder identifier was set from as a full path, as received.
     std::vector<std::string> folderPathTexts;
     // Dialogs whose start folder identifier had no reference left when they ran.
     int startFoldersReleasedEarly = 0;
+    // Resource strings looked up in vain ("<file>: <key>") where the plug-in
+    // did not allow an empty result.
+    std::vector<std::string> missingResourceStrings;
 };
 
 struct LiveObject {
@@ -187,7 +211,8 @@ struct LiveObject {
 // Kinds of host objects whose creation a test can make fail.
 enum class ObjectKind { kFolderIdentifier, kFileIdentifier, kFileDialog, kFolderDialog };
 
-// Writes the current view into the native path; answers the export's result.
+// Writes the current view into the native path; answers the export's result,
+// 0 when done (ISDK::ExportImage then answers true).
 using ViewExporter = std::function<Sint32(const std::filesystem::path& target)>;
 
 // What a broken view export leaves at its target.
@@ -213,22 +238,24 @@ public:
     // plugin_module_deinit out of turn (the destructor calls it again).
     void CallModuleDeinit();
     void RunMenuCommand();
-    // The host is done with the menu: it lets go of the event sink and of its
-    // menu reference, then sends the release request (-5). The destructor
-    // does the same unless this ran.
+    // The host is done with the menu: it lets go of the event sink, then of
+    // its menu reference (the last one, unless a reference was leaked), which
+    // leads to the release request (-5). The destructor does the same unless
+    // this ran.
     void ReleaseMenuExtension();
     // Both learnt from the registrations (-3); null when not registered.
     const VWIID* MenuExtensionId() const;
     const VWIID* PaletteExtensionId() const;
     // The extension objects the host holds, created on demand (null when -4
     // fails). The host keeps one reference on each.
-    IExtensionMenu* MenuExtension();
-    IExtensionWebPalette* PaletteExtension();
+    VectorWorks::Extension::IExtensionMenu* MenuExtension();
+    VectorWorks::Extension::IExtensionWebPalette* PaletteExtension();
     // Set once the palette was shown: the provider the palette handed out.
-    IWebJavaScriptProvider* Provider() const { return provider_; }
+    VectorWorks::Extension::IWebJavaScriptProvider* Provider() const { return provider_; }
     bool PaletteOpen() const { return provider_ != nullptr || paletteShown_; }
     std::string PaletteTitle();
-    std::pair<Uint16, Uint16> PaletteDefaultSize();
+    // Width and height; 0 and 0 when the palette gives no initial size.
+    std::pair<ViewCoord, ViewCoord> PaletteDefaultSize();
     // Asks the palette for its page address again (what a reload would load).
     std::string AskPageAddress();
     void PageLoaded();
@@ -237,6 +264,8 @@ public:
     // --- Controls
     void SetWebView(WebView* view) { webView_ = view; }                // null: records only
     void SetDialogAnswerer(DialogAnswerer* answerer) { answerer_ = answerer; }  // null: cancel all
+    // What ISDK::IsDocumentReady answers (true unless set): whether a
+    // document is open and ready, the condition for a view capture.
     void SetCaptureAllowed(bool allowed) { captureAllowed_ = allowed; }
     // Default: writes a small real PNG (DefaultViewImage.h) and answers 0.
     void SetViewExporter(ViewExporter exporter) { exporter_ = std::move(exporter); }
@@ -256,8 +285,9 @@ public:
     // The host makes no object of that kind (true) or again does (false).
     void FailObjectCreation(ObjectKind kind, bool fail = true);
     // As a broken host might: from the plug-in's next entry call on, the host
-    // hands out no main SDK interface, or no service table at all (which
-    // withholds the main interface too). false lifts it.
+    // hands out no main SDK interface, or no VCOM table at all (which
+    // withholds the main interface and every other object too, and takes no
+    // registrations). false lifts it.
     void WithholdMainInterface(bool withhold = true) { withholdMainInterface_ = withhold; }
     void WithholdServiceTable(bool withhold = true) { withholdServiceTable_ = withhold; }
 
@@ -271,7 +301,9 @@ public:
     void ClearRecords();
     // Folder/file identifiers and dialogs still referenced by anyone.
     std::vector<LiveObject> LiveObjects() const;
-    // The host keeps one reference itself; the plug-in's cached one comes on top.
+    // How many objects of that kind the host made since it started.
+    int MadeObjects(ObjectKind kind) const;
+    // The host keeps one reference itself; a module holding none leaves it at 1.
     Sint32 MainInterfaceReferences() const;
     int OverReleases() const;
     const simhost::SimulatedDrive& Drive() const { return drive_; }
@@ -282,7 +314,9 @@ public:
 
 private:
     friend struct Impl;
-    Sint32 ShowWebPalette(const VWIID& extension, bool show);
+    bool ShowWebPalette(const VWIID& extension, bool show);
+    // GS_VWNotifyDeleteInterface for one of the module's objects.
+    void LastReferenceGone(IVWUnknown* object);
 
     simhost::SimulatedDrive drive_;
     simhost::DriveMapping mapping_;
@@ -303,11 +337,13 @@ private:
     bool withholdServiceTable_ = false;
     Records records_;
     bool recordScriptTexts_ = true;
+    // The page functions registered with AddFunction: their calls go off the UI thread.
+    std::set<std::string> asyncFunctionNames_;
 
     IVWUnknown* menuObject_ = nullptr;
     IVWUnknown* paletteObject_ = nullptr;
-    IMenuEventSink* menuSink_ = nullptr;
-    IWebJavaScriptProvider* provider_ = nullptr;
+    VectorWorks::Extension::IMenuEventSink* menuSink_ = nullptr;
+    VectorWorks::Extension::IWebJavaScriptProvider* provider_ = nullptr;
     bool paletteShown_ = false;
 };
 
