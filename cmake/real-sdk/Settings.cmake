@@ -36,9 +36,9 @@ function(tavro_real_sdk_settings host sdk prefix)
         set(project_includes vectorworks/src core/include)
         # json/ holds the SDK's own nlohmann/json.hpp, the one copy of nlohmann
         # the plug-in (and its copy of core) may use; the SDK has no
-        # json_fwd.hpp, so core's <nlohmann/json_fwd.hpp> finds a forwarder to it.
-        set(sdk_includes ${sdk}/SDKLib/Include ${sdk}/SDKLib/Include/json
-                         ${_tavro_real_sdk_dir}/vectorworks-json)
+        # json_fwd.hpp, so core's <nlohmann/json_fwd.hpp> finds the plug-in's
+        # forwarder to it (vectorworks/src/nlohmann/).
+        set(sdk_includes ${sdk}/SDKLib/Include ${sdk}/SDKLib/Include/json)
         set(required ${sdk}/SDKLib/Include/VectorworksSDK.h)
     elseif(host STREQUAL "archicad")
         # WINDOWS and ACExtension come from the add-on's own APIEnvir.h, as in
