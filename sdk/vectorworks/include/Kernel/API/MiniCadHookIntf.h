@@ -154,41 +154,36 @@ typedef VCOMPtr<IVWUnknown> IVWUnknownPtr;
 typedef Sint32 RefNumPrec;
 typedef std::atomic<RefNumPrec> RefNumType;
 
-// Late destruction: at zero the parent is released and nothing else happens;
-// whoever owns the object destroys it. A parent given at construction is
-// counted for as long as the object has references.
+namespace VWFC::detail {
+// What both counting templates share: the count and the parent counted for
+// as long as the object has references.
 template <class Interface>
-class VCOMImpl : public Interface {
+class VCOMCounted : public Interface {
 public:
-    VCOMImpl() {
+    VCOMCounted() {
         fRefCnt = 0;
         fParent = nullptr;
     }
-    VCOMImpl(IVWUnknown* parent) {
+    VCOMCounted(IVWUnknown* parent) {
         fRefCnt = 0;
         fParent = parent;
         if (fParent) fParent->AddRef();
     }
-    VCOMImpl(const VCOMImpl&) = delete;
-    VCOMImpl& operator=(const VCOMImpl&) = delete;
-    virtual ~VCOMImpl() {}
+    VCOMCounted(const VCOMCounted&) = delete;
+    VCOMCounted& operator=(const VCOMCounted&) = delete;
+    virtual ~VCOMCounted() {}
 
     virtual RefNumPrec VCOM_CALLTYPE AddRef() { return ++fRefCnt; }
-    virtual RefNumPrec VCOM_CALLTYPE Release() {
-        const RefNumPrec localRefCnt = --fRefCnt;
-        if (localRefCnt < 0) {
-            // A release too many: the count stays at zero, nobody is told twice.
-            fRefCnt = 0;
-            return 0;
-        }
-        if (localRefCnt == 0) {
-            this->OnRefCountZero();
-            return 0;
-        }
-        return localRefCnt;
-    }
 
 protected:
+    // The count after one release; -1 for a release too many, after which
+    // the count stays at zero and nobody is told twice.
+    RefNumPrec DropReference() {
+        const RefNumPrec localRefCnt = --fRefCnt;
+        if (localRefCnt < 0) fRefCnt = 0;
+        return localRefCnt < 0 ? -1 : localRefCnt;
+    }
+
     virtual void OnRefCountZero() {
         if (fParent) fParent->Release();
         fParent = nullptr;
@@ -197,49 +192,38 @@ protected:
     RefNumType fRefCnt;
     IVWUnknown* fParent;
 };
+}  // namespace VWFC::detail
+
+// Late destruction: at zero the parent is released and nothing else happens;
+// whoever owns the object destroys it.
+template <class Interface>
+class VCOMImpl : public VWFC::detail::VCOMCounted<Interface> {
+public:
+    using VWFC::detail::VCOMCounted<Interface>::VCOMCounted;
+
+    virtual RefNumPrec VCOM_CALLTYPE Release() {
+        const RefNumPrec localRefCnt = this->DropReference();
+        if (localRefCnt == 0) this->OnRefCountZero();
+        return localRefCnt < 0 ? 0 : localRefCnt;
+    }
+};
 
 // Immediate destruction: at zero the parent is released and the host is told,
 // which destroys the object before the call returns.
 template <class Interface>
-class VCOMImmediateImpl : public Interface {
+class VCOMImmediateImpl : public VWFC::detail::VCOMCounted<Interface> {
 public:
-    VCOMImmediateImpl() {
-        fRefCnt = 0;
-        fParent = nullptr;
-    }
-    VCOMImmediateImpl(IVWUnknown* parent) {
-        fRefCnt = 0;
-        fParent = parent;
-        if (fParent) fParent->AddRef();
-    }
-    VCOMImmediateImpl(const VCOMImmediateImpl&) = delete;
-    VCOMImmediateImpl& operator=(const VCOMImmediateImpl&) = delete;
-    virtual ~VCOMImmediateImpl() {}
+    using VWFC::detail::VCOMCounted<Interface>::VCOMCounted;
 
-    virtual RefNumPrec VCOM_CALLTYPE AddRef() { return ++fRefCnt; }
     virtual RefNumPrec VCOM_CALLTYPE Release() {
-        const RefNumPrec localRefCnt = --fRefCnt;
-        if (localRefCnt < 0) {
-            fRefCnt = 0;
-            return 0;
-        }
+        const RefNumPrec localRefCnt = this->DropReference();
         if (localRefCnt == 0) {
             this->OnRefCountZero();
             ::GS_VWNotifyDeleteInterface(this);
-            // The object may be gone now.
-            return 0;
+            return 0;  // the object may be gone now
         }
-        return localRefCnt;
+        return localRefCnt < 0 ? 0 : localRefCnt;
     }
-
-protected:
-    virtual void OnRefCountZero() {
-        if (fParent) fParent->Release();
-        fParent = nullptr;
-    }
-
-    RefNumType fRefCnt;
-    IVWUnknown* fParent;
 };
 
 // --- What the host hands every entry call, and the SDK library's globals -------------------
