@@ -34,24 +34,24 @@ TEST_F(AddOnEntries, EntryRecordHoldsVersionFourEntriesAndApiVersionOtherwiseZer
 }
 
 TEST_F(AddOnEntries, EntriesCalledBeforeTheTableIsHandedOverAnswerNotConnected) {
-    EXPECT_EQ(host.DescribeAddOn().type, APIAddon_DontRegister);
+    EXPECT_EQ(host.CheckEnvironment().type, APIAddon_DontRegister);
     EXPECT_EQ(APIAddon_DontRegister, 0);
-    EXPECT_EQ(host.RegisterMenus(), static_cast<GSErrCode>(0x81060001));
+    EXPECT_EQ(host.RegisterInterface(), static_cast<GSErrCode>(0x81060001));
     EXPECT_EQ(host.Initialize(), static_cast<GSErrCode>(0x81060001));
-    EXPECT_EQ(host.Release(), static_cast<GSErrCode>(0x81060001));
+    EXPECT_EQ(host.FreeData(), static_cast<GSErrCode>(0x81060001));
     EXPECT_TRUE(Records().menus.empty());
 }
 
 TEST_F(AddOnEntries, DescribeRegisterInitialiseRelease) {
     ASSERT_EQ(host.Connect(), NoError);
-    const acsim::Describe description = host.DescribeAddOn();
+    const acsim::Describe description = host.CheckEnvironment();
     // Type 2: loaded with the host and initialised before its first call.
     EXPECT_EQ(description.type, 2);
     EXPECT_EQ(description.type, APIAddon_Preload);
     EXPECT_EQ(description.name, "Quintrel Tavro");
     EXPECT_EQ(description.description, "AI rendering software");
 
-    ASSERT_EQ(host.RegisterMenus(), NoError);
+    ASSERT_EQ(host.RegisterInterface(), NoError);
     ASSERT_EQ(Records().menus.size(), 1u);
     const auto& menu = Records().menus[0];
     EXPECT_EQ(menu.menuStrResID, 32500);
@@ -73,7 +73,7 @@ TEST_F(AddOnEntries, DescribeRegisterInitialiseRelease) {
     // The palette dialog carries the same GUID as the registration.
     host.MenuCommand();
     EXPECT_TRUE(host.HasPalette());
-    EXPECT_EQ(host.Release(), NoError);
+    EXPECT_EQ(host.FreeData(), NoError);
     EXPECT_TRUE(host.HasPalette()) << "release leaves the palette to the library unload";
 }
 

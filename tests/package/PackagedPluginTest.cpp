@@ -61,11 +61,11 @@ TEST(PackagedArchicadAddOn, DescribesItselfOpensItsPaletteAndReadsItsPackagedRes
     Folders folders;
     acsim::SimulatedArchicad host(TAVRO_PACKAGED_ARCHICAD, simhost::SimulatedDrive(folders.Drive()));
     ASSERT_EQ(host.Connect(), NoError);
-    const acsim::Describe description = host.DescribeAddOn();
+    const acsim::Describe description = host.CheckEnvironment();
     EXPECT_EQ(description.type, 2);  // APIAddon_Preload
     EXPECT_EQ(description.name, "Quintrel Tavro");
     EXPECT_EQ(description.description, "AI rendering software");
-    ASSERT_EQ(host.RegisterMenus(), NoError);
+    ASSERT_EQ(host.RegisterInterface(), NoError);
     ASSERT_EQ(host.Initialize(), NoError);
 
     ASSERT_EQ(host.MenuCommand(), NoError);

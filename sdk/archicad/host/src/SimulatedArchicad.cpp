@@ -370,7 +370,7 @@ SimulatedArchicad::SimulatedArchicad(const std::filesystem::path& addOnPath, sim
 }
 
 SimulatedArchicad::~SimulatedArchicad() {
-    if (initialized_) Release();
+    if (initialized_) FreeData();
     RSRemoveModuleImageCache(resources_);
     library_.reset();  // the add-on's module-wide objects go with it
     for (void* block : plantedBlocks_) GS::MemoryManager::Free(block);
@@ -403,13 +403,13 @@ GSErrCode SimulatedArchicad::Connect() {
     return setImported(&table);
 }
 
-Describe SimulatedArchicad::DescribeAddOn() {
+Describe SimulatedArchicad::CheckEnvironment() {
     API_EnvirParams envir;
     const API_AddonType type = entry_.checkEnvironment(&envir);
     return {type, Utf8(envir.addOnInfo.name), Utf8(envir.addOnInfo.description)};
 }
 
-GSErrCode SimulatedArchicad::RegisterMenus() { return entry_.registerInterface(); }
+GSErrCode SimulatedArchicad::RegisterInterface() { return entry_.registerInterface(); }
 
 GSErrCode SimulatedArchicad::Initialize() {
     const GSErrCode result = entry_.initialize(this);
@@ -417,17 +417,17 @@ GSErrCode SimulatedArchicad::Initialize() {
     return result;
 }
 
-GSErrCode SimulatedArchicad::Release() {
+GSErrCode SimulatedArchicad::FreeData() {
     initialized_ = false;
     return entry_.freeData();
 }
 
 void SimulatedArchicad::Start() {
     if (Connect() != NoError) throw std::runtime_error("SetImportedFuncAddrs failed");
-    const API_AddonType type = DescribeAddOn().type;
+    const API_AddonType type = CheckEnvironment().type;
     if (type == APIAddon_DontRegister || type == APIAddon_Unknown)
         throw std::runtime_error("CheckEnvironment did not register the add-on");
-    if (RegisterMenus() != NoError) throw std::runtime_error("RegisterInterface failed");
+    if (RegisterInterface() != NoError) throw std::runtime_error("RegisterInterface failed");
     if (Initialize() != NoError) throw std::runtime_error("Initialize failed");
 }
 

@@ -279,10 +279,10 @@ public:
     const std::array<std::uint8_t, 120>& EntryRecordBytes() const { return entryBytes_; }
     GSErrCode Connect();
     // CheckEnvironment, RegisterInterface, Initialize, FreeData.
-    Describe DescribeAddOn();
-    GSErrCode RegisterMenus();
+    Describe CheckEnvironment();
+    GSErrCode RegisterInterface();
     GSErrCode Initialize();
-    GSErrCode Release();
+    GSErrCode FreeData();
     void Start();
 
     // --- Host actions -------------------------------------------------------------
