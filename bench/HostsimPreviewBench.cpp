@@ -43,7 +43,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
-#include "SimulatedDrawing.h"
+#include "hosts/SimulatedDrawing.h"
 #include "acsim/Pictures.h"
 #include "tavro/PageBridge.h"
 

@@ -1,4 +1,4 @@
-// What the simulator's page-side script (src/PageMachinery.js) uses beyond
+// What the simulator's page-side script (src/page/PageMachinery.js) uses beyond
 // the type checker's own library.
 
 // Chromium has it since version 111.

@@ -11,10 +11,10 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include "OutputFiles.h"
-#include "Session.h"
-#include "SimulatedDrawing.h"
-#include "TemporaryFolder.h"
+#include "session/OutputFiles.h"
+#include "session/Session.h"
+#include "hosts/SimulatedDrawing.h"
+#include "session/TemporaryFolder.h"
 
 namespace {
 

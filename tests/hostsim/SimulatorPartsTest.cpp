@@ -14,17 +14,17 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include "Base64Text.h"
-#include "BridgeCalls.h"
-#include "DialogPolicy.h"
-#include "FileWatch.h"
-#include "HttpPageServer.h"
-#include "PageFiles.h"
-#include "PageFolderWatch.h"
-#include "PageRequests.h"
-#include "Transcript.h"
-#include "ScriptShelf.h"
-#include "Utf16Pieces.h"
+#include "page/Base64Text.h"
+#include "session/BridgeCalls.h"
+#include "hosts/DialogPolicy.h"
+#include "session/FileWatch.h"
+#include "serving/HttpPageServer.h"
+#include "serving/PageFiles.h"
+#include "serving/PageFolderWatch.h"
+#include "serving/PageRequests.h"
+#include "session/Transcript.h"
+#include "page/ScriptShelf.h"
+#include "page/Utf16Pieces.h"
 #include "../core/TempFolder.h"
 
 namespace hostsim {

@@ -1,4 +1,4 @@
-#include "DialogPolicy.h"
+#include "hosts/DialogPolicy.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "PageFiles.h"
+#include "serving/PageFiles.h"
 
 #include <fstream>
 #include <sstream>

@@ -1,4 +1,4 @@
-#include "OutputFiles.h"
+#include "session/OutputFiles.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "TemporaryFolder.h"
+#include "session/TemporaryFolder.h"
 
 #include <csignal>
 #include <system_error>

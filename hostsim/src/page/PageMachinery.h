@@ -12,8 +12,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "PageView.h"
-#include "ScriptShelf.h"
+#include "page/PageView.h"
+#include "page/ScriptShelf.h"
 
 namespace hostsim {
 

@@ -1,9 +1,9 @@
-#include "Transcript.h"
+#include "session/Transcript.h"
 
 #include <openssl/evp.h>
 
-#include "OutputFiles.h"
-#include "Utf16Pieces.h"
+#include "session/OutputFiles.h"
+#include "page/Utf16Pieces.h"
 
 #include <tavro/Utf.h>
 

@@ -1,4 +1,4 @@
-#include "PageMachinery.h"
+#include "page/PageMachinery.h"
 
 #include "PageMachineryScript.h"
 

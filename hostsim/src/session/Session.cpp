@@ -1,4 +1,4 @@
-#include "Session.h"
+#include "session/Session.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,18 +12,18 @@
 
 #include <tavro/PageBridge.h>
 
-#include "DevToolsConnection.h"
-#include "FileWatch.h"
-#include "HostMode.h"
-#include "HttpPageServer.h"
-#include "OutputFiles.h"
-#include "BridgeCalls.h"
-#include "PageFiles.h"
-#include "PageFolderWatch.h"
-#include "PageMachinery.h"
-#include "PageRequests.h"
-#include "PageView.h"
-#include "ScriptShelf.h"
+#include "browser/DevToolsConnection.h"
+#include "session/FileWatch.h"
+#include "hosts/HostMode.h"
+#include "serving/HttpPageServer.h"
+#include "session/OutputFiles.h"
+#include "session/BridgeCalls.h"
+#include "serving/PageFiles.h"
+#include "serving/PageFolderWatch.h"
+#include "page/PageMachinery.h"
+#include "serving/PageRequests.h"
+#include "page/PageView.h"
+#include "page/ScriptShelf.h"
 
 namespace hostsim {
 namespace {

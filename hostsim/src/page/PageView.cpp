@@ -1,4 +1,4 @@
-#include "PageView.h"
+#include "page/PageView.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,7 +7,7 @@
 #include <tavro/RenderingStore.h>
 #include <tavro/Utf.h>
 
-#include "Base64Text.h"
+#include "page/Base64Text.h"
 
 namespace hostsim {
 

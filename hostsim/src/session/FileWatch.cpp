@@ -1,4 +1,4 @@
-#include "FileWatch.h"
+#include "session/FileWatch.h"
 
 #include <fstream>
 #include <iomanip>

@@ -1,4 +1,4 @@
-#include "HttpPageServer.h"
+#include "serving/HttpPageServer.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 // functions once the page has loaded; every call hands the page's arguments
 // over as an ordered list of JSON values.
 
-#include "HostMode.h"
+#include "hosts/HostMode.h"
 #include "simhost/ExportedFile.h"
 #include "vwsim/SimulatedVectorworks.h"
 

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "DialogPolicy.h"
-#include "SimulatedDrawing.h"
+#include "hosts/DialogPolicy.h"
+#include "hosts/SimulatedDrawing.h"
 
 namespace hostsim {
 

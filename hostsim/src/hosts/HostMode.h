@@ -11,9 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "DialogPolicy.h"
-#include "SimulatedDrawing.h"
-#include "Transcript.h"
+#include "hosts/DialogPolicy.h"
+#include "hosts/SimulatedDrawing.h"
+#include "session/Transcript.h"
 
 namespace hostsim {
 

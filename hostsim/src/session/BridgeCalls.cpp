@@ -1,6 +1,6 @@
-#include "BridgeCalls.h"
+#include "session/BridgeCalls.h"
 
-#include "Transcript.h"
+#include "session/Transcript.h"
 
 namespace hostsim {
 

@@ -20,7 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "ChromiumProcess.h"
+#include "browser/ChromiumProcess.h"
 
 namespace hostsim {
 

@@ -1,7 +1,7 @@
-#include "PageRequests.h"
+#include "serving/PageRequests.h"
 
-#include "DevToolsConnection.h"
-#include "PageFiles.h"
+#include "browser/DevToolsConnection.h"
+#include "serving/PageFiles.h"
 
 namespace hostsim {
 

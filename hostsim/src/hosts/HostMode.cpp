@@ -1,4 +1,4 @@
-#include "HostMode.h"
+#include "hosts/HostMode.h"
 
 namespace hostsim {
 

@@ -3,7 +3,7 @@
 // loaded, so it exists before any page script; each function takes one value
 // and answers the callback's result through a promise.
 
-#include "HostMode.h"
+#include "hosts/HostMode.h"
 #include "acsim/SimulatedArchicad.h"
 
 namespace hostsim {

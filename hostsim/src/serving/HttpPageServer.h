@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "PageFiles.h"
-#include "ScriptShelf.h"
+#include "serving/PageFiles.h"
+#include "page/ScriptShelf.h"
 
 namespace httplib {
 class Server;

@@ -1,11 +1,11 @@
-#include "ScriptShelf.h"
+#include "page/ScriptShelf.h"
 
 #include <algorithm>
 #include <random>
 
 #include <httplib.h>
 
-#include "Utf16Pieces.h"
+#include "page/Utf16Pieces.h"
 
 namespace hostsim {
 namespace {

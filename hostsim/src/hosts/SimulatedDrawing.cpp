@@ -1,4 +1,4 @@
-#include "SimulatedDrawing.h"
+#include "hosts/SimulatedDrawing.h"
 
 #include <cstdio>
 #include <random>

@@ -1,4 +1,4 @@
-#include "Base64Text.h"
+#include "page/Base64Text.h"
 
 #include <boost/archive/iterators/base64_from_binary.hpp>
 #include <boost/archive/iterators/transform_width.hpp>

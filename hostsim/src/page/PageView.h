@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "DevToolsConnection.h"
+#include "browser/DevToolsConnection.h"
 
 namespace hostsim {
 

@@ -1,4 +1,4 @@
-#include "PageFolderWatch.h"
+#include "serving/PageFolderWatch.h"
 
 #include <array>
 #include <cstring>

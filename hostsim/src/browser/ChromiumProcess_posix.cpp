@@ -1,4 +1,4 @@
-#include "ChromiumProcess.h"
+#include "browser/ChromiumProcess.h"
 
 #include <array>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "DevToolsConnection.h"
+#include "browser/DevToolsConnection.h"
 
 #include <cstdio>
 #include <cstdlib>
