@@ -7,7 +7,9 @@
 // profile folder are removed when the object goes, and also when the simulator is
 // ended by a signal or crashes (see InstallCrashCleanup): a small forked
 // reaper per browser removes the profile once the simulator is gone without
-// having removed it itself.
+// having removed it itself. The profile folder is short, below the caller's
+// $TMPDIR or else /tmp, and also holds Chromium's $HOME, $TMPDIR and error
+// output: Chromium leaves nothing elsewhere.
 
 #include <chrono>
 #include <filesystem>
@@ -46,6 +48,11 @@ public:
     // The ws:// address of the DevTools port once Chromium listens on it;
     // throws std::runtime_error when it does not by the deadline.
     std::string DevToolsEndpoint(std::chrono::steady_clock::time_point deadline) const;
+
+    // The last lines Chromium wrote to its error output (at most eight),
+    // while it runs or until Stop; empty when it wrote none or when
+    // TAVRO_HOSTSIM_CHROMIUM_LOG hands its output to the simulator's.
+    std::string LastErrorLines() const;
 
     int Pid() const { return pid_; }
     const std::filesystem::path& ProfileFolder() const { return profile_; }

@@ -1,26 +1,34 @@
 #include "browser/ChromiumProcess.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pthread.h>
 #include <time.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +46,59 @@ std::array<LiveBrowser, 8> gLiveBrowsers;
 const char* (*gDescribe)() = nullptr;
 
 constexpr int kSendTimeoutMs = 60 * 1000;
+
+// Chromium's folder: its profile, its $HOME, $TMPDIR and error output.
+constexpr std::string_view kFolderPattern = "tavro-hostsim-chromium-XXXXXX";
+constexpr std::string_view kTemporaryName = "t";
+constexpr std::string_view kErrorOutputName = "error-output.txt";
+// Chromium's singleton socket lies this far below its $TMPDIR, and a
+// socket's path holds at most 107 bytes: a long $TMPDIR of the caller's
+// would end Chromium before it answers.
+constexpr std::size_t kSocketBelowTemporary = std::string_view("/org.chromium.Chromium.XXXXXX/SingletonSocket").size();
+constexpr std::size_t kSocketPathMost = sizeof(sockaddr_un::sun_path) - 1;
+constexpr std::size_t kErrorLinesShown = 8;
+
+// Where Chromium's folder goes: the caller's temporary folder when the
+// socket below it fits, else the first short system one that can be written.
+std::filesystem::path ChromiumFolderBase() {
+    std::vector<std::filesystem::path> candidates;
+    std::error_code error;
+    std::filesystem::path callers = std::filesystem::temp_directory_path(error);
+    if (!error) candidates.push_back(std::filesystem::absolute(callers, error));
+    for (const char* system : {"/tmp", "/var/tmp", "/dev/shm"}) candidates.emplace_back(system);
+    for (const std::filesystem::path& base : candidates) {
+        const std::size_t socket = base.string().size() + 1 + kFolderPattern.size() + 1 + kTemporaryName.size() +
+                                   kSocketBelowTemporary;
+        if (!base.empty() && socket <= kSocketPathMost && access(base.c_str(), W_OK | X_OK) == 0 &&
+            std::filesystem::is_directory(base, error)) {
+            return base;
+        }
+    }
+    throw std::runtime_error("no temporary folder for Chromium: " +
+                             (callers.empty() ? std::string("the temporary folder does not exist")
+                                              : callers.string() + " is too long for its socket") +
+                             ", and /tmp, /var/tmp and /dev/shm cannot be written");
+}
+
+// All signals held while a helper is forked: the child sets its own
+// dispositions before any signal may reach it (it starts with the
+// simulator's handlers).
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+    // In the child, once its dispositions are set.
+    void Release() const { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+private:
+    sigset_t before_;
+};
 
 void Claim(int pid, int reaper, int reaperPipe) {
     for (auto& slot : gLiveBrowsers) {
@@ -62,11 +123,47 @@ void WriteStderr(const char* text) {
     (void)ignored;
 }
 
+// Whether a process of the group still runs. One that has ended but waits
+// for its parent to collect it (state Z) holds no file open any more:
+// Chromium's orphaned helpers wait for the system's first process, which may
+// take a second to collect them.
+bool GroupRuns(int group) {
+    if (kill(-group, 0) != 0) return false;
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr) return true;
+    bool runs = false;
+    while (dirent* entry = readdir(processes)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+        char path[6 + sizeof entry->d_name + 5];
+        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
+        const int file = open(path, O_RDONLY | O_CLOEXEC);
+        if (file < 0) continue;
+        char stat[512];
+        const ssize_t got = read(file, stat, sizeof stat - 1);
+        close(file);
+        if (got <= 0) continue;
+        stat[got] = '\0';
+        // "pid (name) state ppid pgrp ...": the name may hold anything but
+        // ends at the last ')'.
+        const char* end = std::strrchr(stat, ')');
+        char state = 0;
+        int parent = 0;
+        int processGroup = 0;
+        if (end == nullptr || std::sscanf(end + 1, " %c %d %d", &state, &parent, &processGroup) != 3) continue;
+        if (processGroup == group && state != 'Z' && state != 'X') {
+            runs = true;
+            break;
+        }
+    }
+    closedir(processes);
+    return runs;
+}
+
 // Chromium's helpers share its process group; the profile can only be
 // removed for good once none of them is left writing into it.
 void AwaitGroupEnd(int group) {
-    for (int wait = 0; wait < 300 && kill(-group, 0) == 0; ++wait) {
-        timespec pause{0, 10 * 1000 * 1000};
+    for (int wait = 0; wait < 300 && GroupRuns(group); ++wait) {
+        timespec pause{0, 5 * 1000 * 1000};
         nanosleep(&pause, nullptr);
     }
 }
@@ -85,8 +182,12 @@ void RemoveProfile(const std::filesystem::path& profile) {
 // removes the profile, which a signal handler cannot safely do.
 constexpr char kStopped = 'q';
 
-[[noreturn]] void RunReaper(int fromSimulator, const std::filesystem::path& profile) {
+[[noreturn]] void RunReaper(int fromSimulator, const std::filesystem::path& profile, const SignalsHeld& held) {
+    // Its own process group and no ear for the signals that end one: Ctrl-C
+    // reaches the terminal's whole group, and the reaper must outlast it.
+    setpgid(0, 0);
     for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) std::signal(signal, SIG_IGN);
+    held.Release();
     // Hold nothing else open: inherited pipes and sockets would outlive us.
     for (int fd = 3; fd < 1024; ++fd) {
         if (fd != fromSimulator) close(fd);
@@ -276,7 +377,7 @@ ChromiumProcess::ChromiumProcess(const ChromiumOptions& options) {
         throw std::runtime_error("the DevTools port 127.0.0.1:" + std::to_string(*options.debuggingPort) +
                                  " is taken");
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "tavro-hostsim-chromium-XXXXXX").string();
+    std::string pattern = (ChromiumFolderBase() / kFolderPattern).string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("could not create a Chromium profile folder: " + std::string(std::strerror(errno)));
     }
@@ -288,8 +389,12 @@ ChromiumProcess::ChromiumProcess(const ChromiumOptions& options) {
         std::filesystem::remove_all(profile_);
         throw std::runtime_error("could not create the reaper's pipe");
     }
-    pid_t reaperPid = fork();
-    if (reaperPid == 0) RunReaper(reaper[0], profile_);
+    pid_t reaperPid = -1;
+    {
+        SignalsHeld held;
+        reaperPid = fork();
+        if (reaperPid == 0) RunReaper(reaper[0], profile_, held);
+    }
     close(reaper[0]);
     if (reaperPid < 0) {
         close(reaper[1]);
@@ -328,7 +433,8 @@ ChromiumProcess::ChromiumProcess(const ChromiumOptions& options) {
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "TMPDIR"}) {
         // A short name: Chromium's singleton socket goes below $TMPDIR, and
         // a socket's path holds at most 107 bytes.
-        std::filesystem::path folder = profile_ / (std::string(name) == "TMPDIR" ? std::string("t") : std::string("env-") + name);
+        std::filesystem::path folder =
+            profile_ / (std::string(name) == "TMPDIR" ? std::string(kTemporaryName) : std::string("env-") + name);
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
         environment.push_back(std::string(name) + "=" + folder.string());
@@ -337,14 +443,33 @@ ChromiumProcess::ChromiumProcess(const ChromiumOptions& options) {
     for (auto& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
 
+    // What Chromium says on its error output, for when it ends before it
+    // answers; its own log when the caller asks for it.
+    const bool ownLog = std::getenv("TAVRO_HOSTSIM_CHROMIUM_LOG") != nullptr;
+    // Opened past the C library: the simulated hosts record what is written
+    // through it as the plug-ins' files.
+    const int errorOutput =
+        ownLog ? -1
+               : static_cast<int>(syscall(SYS_openat, AT_FDCWD, (profile_ / kErrorOutputName).c_str(),
+                                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+
     const pid_t parent = getpid();
+    std::optional<SignalsHeld> held;
+    held.emplace();
     pid_t pid = fork();
     if (pid < 0) {
+        held.reset();
+        if (errorOutput >= 0) close(errorOutput);
         StopReaper();
         std::filesystem::remove_all(profile_);
         throw std::runtime_error("could not start Chromium: fork failed");
     }
     if (pid == 0) {
+        // The simulator's handlers are not the browser's.
+        for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+            std::signal(signal, SIG_DFL);
+        }
+        held->Release();
         // Own process group, so the browser and its helpers end together; and
         // the browser dies with us even when we are killed outright.
         setpgid(0, 0);
@@ -359,14 +484,16 @@ ChromiumProcess::ChromiumProcess(const ChromiumOptions& options) {
         int devNull = open("/dev/null", O_RDWR);
         if (devNull >= 0) {
             dup2(devNull, STDIN_FILENO);
-            if (std::getenv("TAVRO_HOSTSIM_CHROMIUM_LOG") == nullptr) {
+            if (!ownLog) {
                 dup2(devNull, STDOUT_FILENO);
-                dup2(devNull, STDERR_FILENO);
+                dup2(errorOutput >= 0 ? errorOutput : devNull, STDERR_FILENO);
             }
         }
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
+    held.reset();
+    if (errorOutput >= 0) close(errorOutput);
     close(commands[0]);
     close(messages[1]);
     pid_ = pid;
@@ -437,9 +564,9 @@ void ChromiumProcess::Stop() {
     toBrowser_ = -1;
     kill(-pid_, SIGTERM);
     bool ended = false;
-    for (int wait = 0; wait < 40 && !ended; ++wait) {
+    for (int wait = 0; wait < 400 && !ended; ++wait) {
         ended = waitpid(pid_, nullptr, WNOHANG) == pid_;
-        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     kill(-pid_, SIGKILL);
     if (!ended) waitpid(pid_, nullptr, 0);
@@ -450,6 +577,33 @@ void ChromiumProcess::Stop() {
     // draining it and sees the end of stream now that the browser is gone.
     RemoveProfile(profile_);
     StopReaper();
+}
+
+std::string ChromiumProcess::LastErrorLines() const {
+    std::ifstream file(profile_ / kErrorOutputName, std::ios::binary);
+    if (!file) return {};
+    constexpr std::streamoff kTail = 8192;
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    file.seekg(std::max<std::streamoff>(0, size - kTail));
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty()) lines.push_back(std::move(line));
+        start = end + 1;
+    }
+    // A line cut by the tail's start is no line of Chromium's.
+    if (size > kTail && !lines.empty()) lines.erase(lines.begin());
+    std::string last;
+    for (std::size_t i = lines.size() > kErrorLinesShown ? lines.size() - kErrorLinesShown : 0; i < lines.size(); ++i) {
+        last += (last.empty() ? "" : "\n") + lines[i];
+    }
+    return last;
 }
 
 // Chromium names its DevTools port and browser path in the profile's

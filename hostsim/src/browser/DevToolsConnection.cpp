@@ -66,6 +66,7 @@ void DevToolsConnection::ReadLoop() {
         // so no reader has to check.
         if (message.is_discarded() || !message.is_object()) continue;
         std::lock_guard<std::mutex> lock(mutex_);
+        heard_ = true;
         inbox_.push_back(std::move(message));
         arrived_.notify_one();
     }
@@ -82,7 +83,10 @@ std::optional<nlohmann::json> DevToolsConnection::Take(Clock::time_point deadlin
         inbox_.pop_front();
         return message;
     }
-    if (closed_) throw BrowserGone("Chromium ended unexpectedly (its DevTools pipe closed)");
+    if (closed_) {
+        lock.unlock();
+        throw BrowserGone(Gone("its DevTools pipe closed"));
+    }
     return std::nullopt;
 }
 
@@ -91,7 +95,7 @@ nlohmann::json DevToolsConnection::Call(const std::string& method, const nlohman
     if (auto gone = gone_.find(sessionId); gone != gone_.end()) throw PageGone(gone->second);
     const long id = ++nextId_;
     if (!Send(id, method, params, sessionId)) {
-        throw BrowserGone("Chromium ended unexpectedly (could not send " + method + ")");
+        throw BrowserGone(Gone("could not send " + method));
     }
     const Clock::time_point deadline = deadline_ ? *deadline_ : Clock::now() + std::chrono::seconds(120);
     for (;;) {
@@ -123,6 +127,22 @@ nlohmann::json DevToolsConnection::Call(const std::string& method, const nlohman
         if (posted_.erase(answered) != 0) continue;
         answers_[answered] = std::move(*message);
     }
+}
+
+// A browser that ends before it ever answered is shown with what it said
+// on its error output.
+std::string DevToolsConnection::Gone(const std::string& how) {
+    std::string text = "Chromium ended unexpectedly (" + how + ")";
+    bool heard = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        heard = heard_;
+    }
+    if (heard) return text;
+    std::string lines = process_->LastErrorLines();
+    if (lines.empty()) return text;
+    for (std::size_t at = 0; (at = lines.find('\n', at)) != std::string::npos; at += 3) lines.replace(at, 1, "\n  ");
+    return text + "; the last lines of its error output:\n  " + lines;
 }
 
 bool DevToolsConnection::Post(const std::string& method, const nlohmann::json& params, const std::string& sessionId) {

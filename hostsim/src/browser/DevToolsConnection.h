@@ -92,6 +92,8 @@ private:
     bool Send(long id, const std::string& method, const nlohmann::json& params, const std::string& sessionId);
     std::optional<nlohmann::json> Take(Clock::time_point deadline);
     void NoteGone(const nlohmann::json& event);
+    // The reason a BrowserGone names.
+    std::string Gone(const std::string& how);
     void ReadLoop();
 
     std::unique_ptr<ChromiumProcess> process_;
@@ -100,6 +102,7 @@ private:
     std::condition_variable arrived_;
     std::deque<nlohmann::json> inbox_;
     bool closed_ = false;
+    bool heard_ = false;  // a message came from the browser
     std::deque<nlohmann::json> events_;
     long nextId_ = 0;
     std::map<long, nlohmann::json> answers_;

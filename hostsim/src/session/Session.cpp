@@ -610,10 +610,11 @@ int Session::Run() {
         }
     }
     // Page and browser go before the host: nothing may call the plug-in
-    // while it is being unloaded.
-    server_.reset();
+    // while it is being unloaded. The browser goes before the page server,
+    // whose stop waits for the browser's open connections to end.
     page_.reset();
     devTools_.reset();
+    server_.reset();
     host_.reset();
     if (code != 0) std::cerr << "tavro-hostsim: " << options_.mode << " session failed: " << reason << "\n";
     return code;
