@@ -32,6 +32,9 @@ public:
     // Takes one "Network.*" event; the failures it tells of.
     std::vector<FailedRequest> Observe(const std::string& method, const nlohmann::json& params);
 
+    // Whether a request the browser told of has not ended yet.
+    bool InFlight() const { return !inFlight_.empty(); }
+
 private:
     std::string servedPrefix_;
     std::map<std::string, std::string> inFlight_;  // request id -> address

@@ -332,8 +332,21 @@ bool Session::HandleNetworkEvent(const std::string& method, const nlohmann::json
 // The page's requests are listened to until they have been quiet a while.
 void Session::HearLateRequests() {
     const Clock::time_point last = std::min(deadline_, Clock::now() + std::chrono::seconds(2));
+    // The renderer answers a command only after the events it had queued
+    // before it: once nothing is in flight after that, nothing is late.
+    bool heardAll = false;
+    devTools_->SetDeadline(last);
+    try {
+        page_->Call("Runtime.getHeapUsage");
+        heardAll = true;
+    } catch (const DevToolsError&) {
+    }
+    devTools_->SetDeadline(deadline_);
     Clock::time_point quiet = Clock::now() + std::chrono::milliseconds(300);
-    while (std::optional<nlohmann::json> event = devTools_->NextEvent(std::min(quiet, last))) {
+    for (;;) {
+        const bool waitMore = !heardAll || requests_.InFlight();
+        std::optional<nlohmann::json> event = devTools_->NextEvent(waitMore ? std::min(quiet, last) : Clock::now());
+        if (!event) break;
         const std::string method = TextAt(*event, "method");
         if (method.rfind("Network.", 0) != 0 || !event->contains("params") || !(*event)["params"].is_object()) continue;
         HandleNetworkEvent(method, (*event)["params"]);
