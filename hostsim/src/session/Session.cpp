@@ -329,7 +329,8 @@ bool Session::HandleNetworkEvent(const std::string& method, const nlohmann::json
 
 // The browser tells of the page's requests on another path than of its
 // console: a failure the page saw before it ended may still be on its way.
-// The page's requests are listened to until they have been quiet a while.
+// The page's requests are listened to until the renderer has told all it
+// had and none is in flight, or else until they have been quiet a while.
 void Session::HearLateRequests() {
     const Clock::time_point last = std::min(deadline_, Clock::now() + std::chrono::seconds(2));
     // The renderer answers a command only after the events it had queued
