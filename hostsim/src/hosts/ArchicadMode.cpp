@@ -42,12 +42,9 @@ public:
         std::filesystem::path special = setting.root / kSpecialFolder;
         std::filesystem::create_directories(special);
         controls.specialFolder = special;
-        controls.drawingWidth = setting.view.width;
-        controls.drawingHeight = setting.view.height;
-        controls.encodedView = [this] {
-            const ViewPictures::Encodings& view = pictures_.Get();
-            return acsim::EncodedView{view.tiff, view.png};
-        };
+        controls.view = SessionView(setting.view);
+        controls.pictureCache = setting.view.pictureCache;
+        if (setting.view.pictureCache) setting.transcript->Set("pictureCache", true);
         controls.fileDialogs = [this](const DG::FileDialogRequest& request) { return AnswerDialog(request); };
         host_.SetPage(&browser_);
     }
@@ -93,7 +90,8 @@ public:
         for (; conversions_ < records.conversions.size(); ++conversions_) {
             const auto& conversion = records.conversions[conversions_];
             transcript.Log("pictureConversion", {{"from", conversion.sourceType}, {"to", conversion.targetType},
-                                                 {"sourceSize", conversion.sourceSize}});
+                                                 {"sourceSize", conversion.sourceSize},
+                                                 {"fromCache", conversion.fromCache}});
         }
     }
 
@@ -123,7 +121,6 @@ private:
     }
 
     HostSetting setting_;
-    ViewPictures pictures_{setting_.view, ViewPictures::Keep::kTiffAndPng};
     PageBrowser browser_;
     acsim::SimulatedArchicad host_;
     std::size_t reports_ = 0;

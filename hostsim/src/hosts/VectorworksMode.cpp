@@ -4,7 +4,6 @@
 // over as an ordered list of JSON values.
 
 #include "hosts/HostMode.h"
-#include "simhost/ExportedFile.h"
 #include "vwsim/SimulatedVectorworks.h"
 
 namespace hostsim {
@@ -130,12 +129,11 @@ private:
     }
 
     Sint32 ExportView(const std::filesystem::path& target) {
-        const std::shared_ptr<const PictureBytes>& png = pictures_.Get().png;
-        return png && simhost::WriteExportedFile(target, *png) ? 0 : 1;
+        return view_->Export(simhost::PictureFormat::kPng, target) ? 0 : 1;
     }
 
     HostSetting setting_;
-    ViewPictures pictures_{setting_.view, ViewPictures::Keep::kPng};
+    std::shared_ptr<simhost::ViewPicture> view_ = SessionView(setting_.view);
     PageWebView webView_;
     vwsim::SimulatedVectorworks host_;
     PolicyAnswerer answerer_;
