@@ -231,6 +231,15 @@ TEST_P(EveryHost, SavedRenderingsLandWithTheirNamesAndBytes) {
     ASSERT_EQ(names.size(), 2u);
     EXPECT_THAT(names[0], ::testing::MatchesRegex(".* - Kitchen at dusk\\.jpeg"));
     EXPECT_EQ(names[1], "chosen.jpeg");
+    // Both hosts record the save dialog alike: the folder it opens in and the
+    // bare name it presets, the answer as the host handed it over, all in
+    // the host's Windows form.
+    const std::vector<nlohmann::json> shown = run.Log("dialog");
+    ASSERT_EQ(shown.size(), 1u) << run.transcript["log"];
+    EXPECT_EQ(shown[0]["dialog"], "save");
+    EXPECT_EQ(shown[0]["folder"], "C:\\Out");
+    EXPECT_EQ(shown[0]["fileName"], names[0]);
+    EXPECT_EQ(shown[0]["answer"], (nlohmann::json{{"confirm", "C:\\Out\\chosen.jpeg"}}));
     // The transcript names the same files with the same hashes.
     std::set<std::string> recorded;
     for (const auto& file : run.Log("fileWritten")) {

@@ -103,8 +103,16 @@ private:
             preselected = simhost::SimulatedDrive::Join(*request.folder, preselected);
         }
         DialogChoice choice = setting_.dialogs->Next(kind, preselected);
-        setting_.transcript->Log("dialog", DialogRecord(kind, std::optional<std::string>(request.title), request.folder, request.selectedFile,
-                                                        choice));
+        // Archicad presets the file as a whole place; the record names the
+        // folder the dialog opens in and the bare name, as Vectorworks' does.
+        std::optional<std::string> folder = request.folder, fileName;
+        if (request.selectedFile) {
+            auto [fileFolder, name] = SplitHostPath(*request.selectedFile);
+            if (!folder) folder = fileFolder;
+            fileName = name;
+        }
+        setting_.transcript->Log("dialog", DialogRecord(host_.Drive(), kind, std::optional<std::string>(request.title),
+                                                        folder, fileName, choice));
         switch (choice.kind) {
             case DialogChoice::Kind::kCancel: return acsim::Cancel();
             case DialogChoice::Kind::kEmpty:

@@ -41,14 +41,14 @@ public:
             preselected = simhost::SimulatedDrive::Join(dialog.defaultFolder, dialog.defaultFileName);
         }
         DialogChoice choice = policy_.Next(kind, preselected);
-        transcript_.Log("dialog", DialogRecord(kind, dialog.title, Given(dialog.defaultFolder),
+        transcript_.Log("dialog", DialogRecord(drive_, kind, dialog.title, Given(dialog.defaultFolder),
                                                Given(dialog.defaultFileName), choice));
         return ToAnswer(choice);
     }
 
     vwsim::DialogAnswer AnswerFolderDialog(const vwsim::FolderDialogRecord& dialog) override {
         DialogChoice choice = policy_.Next(DialogKind::kFolder);
-        transcript_.Log("dialog", DialogRecord(DialogKind::kFolder, dialog.title, Given(dialog.defaultFolder),
+        transcript_.Log("dialog", DialogRecord(drive_, DialogKind::kFolder, dialog.title, Given(dialog.defaultFolder),
                                                std::nullopt, choice));
         // A folder dialog picks folders that exist.
         if (choice.kind == DialogChoice::Kind::kConfirm) {
