@@ -89,6 +89,9 @@ nlohmann::json RunSimulator(const std::string& mode, const fs::path& folder, con
                                         "--page-dir", pageDir.string(), "--intercept", "--timeout", "300",
                                         "--transcript", transcript.string(), "--view-noise",
                                         "--view", SizeText(view)};
+    // The page's side is measured: Archicad's conversion of the unchanged
+    // view is answered from its cache after the first preview.
+    if (mode == "archicad") command.push_back("--picture-cache");
     std::vector<char*> argv;
     for (auto& part : command) argv.push_back(part.data());
     argv.push_back(nullptr);
@@ -168,21 +171,41 @@ struct ExportTimes {
     double repeatedMs = NAN;
 };
 
+// Archicad's export is its save and its conversion, with the picture cache
+// the benchmark's sessions ask for. The conversion is handed the TIFF the
+// add-on read back, equal bytes elsewhere in memory, which the cache has to
+// recognise.
 ExportTimes TimeExports(const std::string& mode, const hostsim::DrawingSetting& view) {
     ExportTimes times;
     const bool archicad = mode == "archicad";
-    hostsim::ViewPictures pictures(view, archicad ? hostsim::ViewPictures::Keep::kTiffAndPng
-                                                  : hostsim::ViewPictures::Keep::kPng);
+    const simhost::PictureFormat format = archicad ? simhost::PictureFormat::kTiff : simhost::PictureFormat::kPng;
+    const std::shared_ptr<simhost::ViewPicture> picture = hostsim::SessionView(view);
+    acsim::PictureCache cache;
+    auto convert = [&cache](const acsim::PictureBytes& tiff) {
+        std::shared_ptr<const acsim::PictureBytes> png = cache.Find(tiff.data(), tiff.size());
+        if (!png) {
+            png = acsim::PngOfTiff(tiff.data(), tiff.size());
+            cache.Converted(tiff.data(), tiff.size(), png);
+        }
+        benchmark::DoNotOptimize(png);
+    };
     auto start = Clock::now();
-    benchmark::DoNotOptimize(pictures.Get());
-    times.firstMs = MillisecondsSince(start);
-    // Archicad's conversion is handed the TIFF the add-on read back, equal
-    // bytes elsewhere in memory, and has to recognise them.
-    const acsim::EncodedView saved{pictures.Get().tiff, pictures.Get().png};
-    const acsim::PictureBytes readBack = saved.tiff ? *saved.tiff : acsim::PictureBytes();
+    std::shared_ptr<const acsim::PictureBytes> bytes = picture->Encoded(format);
+    benchmark::DoNotOptimize(bytes);
+    if (archicad && bytes) cache.Saved(bytes);
+    double elapsed = MillisecondsSince(start);
+    const acsim::PictureBytes readBack = archicad && bytes ? *bytes : acsim::PictureBytes();
     start = Clock::now();
-    benchmark::DoNotOptimize(pictures.Get());
-    if (archicad) benchmark::DoNotOptimize(acsim::PngOfTiff(saved, readBack.data(), readBack.size()));
+    if (archicad) convert(readBack);
+    times.firstMs = elapsed + MillisecondsSince(start);
+
+    start = Clock::now();
+    bytes = picture->Encoded(format);
+    benchmark::DoNotOptimize(bytes);
+    if (archicad && bytes) {
+        cache.Saved(bytes);
+        convert(readBack);
+    }
     times.repeatedMs = MillisecondsSince(start);
     return times;
 }

@@ -35,11 +35,22 @@ if [ ${#missing[@]} -gt 0 ]; then
     apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
+# Debian 12's own nodejs is 18, older than playwright-core accepts: say so
+# here rather than in the middle of the browser tests.
+node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
+if [ "$node_major" -lt 20 ]; then
+    echo "warning: node $(node --version 2>/dev/null || echo '(none)') is older than 20, which the Playwright checks need" >&2
+fi
+
 # TypeScript and Playwright for the page contract tests, pinned by
 # package-lock.json; again only when the lockfile changed. Playwright drives
 # Debian's Chromium: it must not download a browser of its own.
 cd "$(dirname "$0")/.."
-if [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+# A node_modules that links to another checkout's is that checkout's to
+# install: npm ci would empty the folder it links to.
+if [ -L node_modules ]; then
+    echo "node_modules links to $(readlink node_modules): not installing the npm packages here"
+elif [ ! -f node_modules/.package-lock.json ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
     echo "Installing the npm packages of package-lock.json"
     PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null
 fi

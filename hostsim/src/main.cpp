@@ -77,6 +77,12 @@ Options:
   --view WxH           size of the simulated drawing the view export pictures
                        (default 640x400)
   --view-noise         picture random pixels instead (for size measurements)
+  --picture-cache      Archicad's picture conversion answers the unchanged
+                       view's TIFF with the PNG it made of it before instead
+                       of converting it again (for benchmarks; the transcript
+                       says "pictureCache" and marks each conversion
+                       "fromCache"). Without it every picture is converted.
+                       Vectorworks converts no pictures.
   --help               this text
 
 The simulated drive C: is the root folder: the hosts name every place on it
@@ -196,6 +202,8 @@ int main(int argc, char** argv) {
             view.height = size->height;
         } else if (argument == "--view-noise") {
             view.noise = true;
+        } else if (argument == "--picture-cache") {
+            view.pictureCache = true;
         } else {
             return UsageError("unknown or incomplete argument " + argument);
         }

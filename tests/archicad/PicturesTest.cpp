@@ -1,5 +1,6 @@
-// The simulated Archicad's conversion: a saved view's own PNG for exactly its
-// TIFF's bytes, and whatever differs in one byte converted anew.
+// The simulated Archicad's conversion, which converts every picture it is
+// handed, and the picture cache a benchmark may ask for: the PNG made of the
+// saved view's TIFF, given again for exactly that TIFF's bytes only.
 
 #include <gtest/gtest.h>
 
@@ -10,38 +11,57 @@ namespace {
 
 using acsim::PictureBytes;
 
-TEST(Pictures, ASavedViewsPngIsGivenForExactlyItsTiff) {
+TEST(Pictures, EveryTiffIsConvertedAsItIs) {
     const PictureBytes drawing = acsim::DrawDefaultPicture(40, 30);
     const auto tiff = acsim::TiffOfDrawing(drawing, 40, 30);
     ASSERT_TRUE(tiff);
     EXPECT_EQ(*tiff, simhost::EncodeTiff({40, 30, drawing}).value());
-    // A stand-in PNG, so that the answer shows where it came from.
-    const acsim::EncodedView saved{tiff, std::make_shared<const PictureBytes>(PictureBytes{1, 2, 3})};
+    const auto png = acsim::PngOfTiff(tiff->data(), tiff->size());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(simhost::DecodePng(*png).value(), (simhost::Raster{40, 30, drawing}));
+}
 
+TEST(Pictures, TheCacheGivesItsPngForExactlyTheSavedTiff) {
+    const PictureBytes drawing = acsim::DrawDefaultPicture(40, 30);
+    const auto tiff = acsim::TiffOfDrawing(drawing, 40, 30);
+    ASSERT_TRUE(tiff);
+    // A stand-in PNG, so that an answer shows where it came from.
+    const auto kept = std::make_shared<const PictureBytes>(PictureBytes{1, 2, 3});
     const PictureBytes sameTiff = *tiff;  // equal bytes elsewhere in memory
-    EXPECT_EQ(acsim::PngOfTiff(saved, sameTiff.data(), sameTiff.size()), saved.png);
 
-    // One pixel's red, or a TIFF cut short, is another picture: converted as it is.
+    acsim::PictureCache cache;
+    EXPECT_FALSE(cache.Find(sameTiff.data(), sameTiff.size())) << "nothing saved";
+    cache.Saved(tiff);
+    EXPECT_FALSE(cache.Find(sameTiff.data(), sameTiff.size())) << "saved, never converted";
+    cache.Converted(sameTiff.data(), sameTiff.size(), kept);
+    EXPECT_EQ(cache.Find(sameTiff.data(), sameTiff.size()), kept);
+
+    // One pixel's red, or a TIFF cut short, is another picture: not the cache's.
     PictureBytes changedDrawing = drawing;
     changedDrawing[4 * 617] ^= 1;
     const PictureBytes changed = *acsim::TiffOfDrawing(changedDrawing, 40, 30);
     ASSERT_EQ(changed.size(), tiff->size());
-    const auto changedPng = acsim::PngOfTiff(saved, changed.data(), changed.size());
-    ASSERT_TRUE(changedPng);
-    EXPECT_EQ(*changedPng, simhost::TiffToPng(changed).value());
-    EXPECT_FALSE(acsim::PngOfTiff(saved, sameTiff.data(), sameTiff.size() - 1));
+    EXPECT_FALSE(cache.Find(changed.data(), changed.size()));
+    EXPECT_FALSE(cache.Find(sameTiff.data(), sameTiff.size() - 1));
+    EXPECT_FALSE(cache.Find(nullptr, 0));
+    // Nor is its PNG kept in place of the saved view's.
+    cache.Converted(changed.data(), changed.size(), std::make_shared<const PictureBytes>(PictureBytes{9}));
+    EXPECT_EQ(cache.Find(sameTiff.data(), sameTiff.size()), kept);
 
-    // Nothing saved: every TIFF is converted.
-    const auto png = acsim::PngOfTiff({}, sameTiff.data(), sameTiff.size());
-    ASSERT_TRUE(png);
-    EXPECT_EQ(*png, simhost::TiffToPng(*tiff).value());
+    // The same TIFF saved again keeps its PNG; another TIFF forgets it.
+    cache.Saved(tiff);
+    EXPECT_EQ(cache.Find(sameTiff.data(), sameTiff.size()), kept);
+    cache.Saved(std::make_shared<const PictureBytes>(sameTiff));
+    EXPECT_FALSE(cache.Find(sameTiff.data(), sameTiff.size()));
+    cache.Saved(nullptr);
+    EXPECT_FALSE(cache.Find(sameTiff.data(), sameTiff.size()));
 }
 
 TEST(Pictures, RefusesWhatItCannotEncode) {
     EXPECT_FALSE(acsim::TiffOfDrawing(PictureBytes(7), 2, 2));
     const PictureBytes notTiff = {'I', 'I', 42, 0, 1, 2, 3};
-    EXPECT_FALSE(acsim::PngOfTiff({}, notTiff.data(), notTiff.size()));
-    EXPECT_FALSE(acsim::PngOfTiff({}, nullptr, 0));
+    EXPECT_FALSE(acsim::PngOfTiff(notTiff.data(), notTiff.size()));
+    EXPECT_FALSE(acsim::PngOfTiff(nullptr, 0));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "BM.hpp"
 #include "MemoryControl.hpp"
 #include "simhost/SimulatedView.h"
+#include "simhost/ViewPicture.h"
 #include "tavro/PageBridge.h"
 
 namespace tavro::testing {
@@ -72,6 +73,45 @@ TEST_F(PreviewCapture, SecondCaptureOverwritesThePreviewAndSendsOnlyTheNewImage)
     EXPECT_NE(first, second);
     EXPECT_EQ(Scripts(), (std::vector<std::string>{MakeArchicadImageEventScript(first),
                                                    MakeArchicadImageEventScript(second)}));
+}
+
+// The host simulator's view keeps its TIFF for the whole session; the
+// conversion still converts what the add-on hands it on every preview, and
+// answers from its cache only when asked to (the first preview is always
+// converted). So a conversion that damages its picture fails here.
+TEST_F(PreviewCapture, AKeptViewIsConvertedOnEveryPreviewUnlessTheCacheIsAskedFor) {
+    const struct {
+        bool cache;
+        std::vector<bool> fromCache;  // of the conversions of two previews
+    } rows[] = {
+        {false, {false, false}},
+        {true, {false, true}},
+    };
+    const simhost::Raster drawing = simhost::DrawSimulatedView(50, 20, simhost::ViewKind::kPlan);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.cache ? "with the cache" : "without it");
+        int draws = 0;
+        Controls().view = std::make_shared<simhost::ViewPicture>(
+            [&] {
+                ++draws;
+                return drawing;
+            },
+            simhost::ViewPicture::Keep::kEncodings);
+        Controls().pictureCache = row.cache;
+        const std::size_t before = Records().conversions.size();
+        std::vector<bool> fromCache;
+        for (int preview = 0; preview < 2; ++preview) {
+            Call("getPreviewImage");
+            const auto png = simhost::DecodePng(ReadBytes(PreviewFile()));
+            ASSERT_TRUE(png) << "preview " << preview;
+            EXPECT_TRUE(*png == drawing) << "preview " << preview;
+            ASSERT_EQ(Records().conversions.size(), before + preview + 1);
+            fromCache.push_back(Records().conversions.back().fromCache);
+        }
+        EXPECT_EQ(fromCache, row.fromCache);
+        EXPECT_EQ(draws, 1) << "the unchanged view is drawn and encoded once";
+        EXPECT_TRUE(Records().reports.empty());
+    }
 }
 
 // Notes the memory the host accounts for when the page runs a script.

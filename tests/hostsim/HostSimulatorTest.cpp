@@ -125,6 +125,38 @@ TEST(BothHosts, PreviewEventObjectsAreDeepEqualForTheSameDrawing) {
     EXPECT_EQ(objects[0], objects[1]);
 }
 
+// Archicad converts every picture; its cache of the unchanged view's PNG is
+// used only when asked for by name, and the transcript says so. The page
+// gets the same bytes either way.
+TEST(Archicad, ThePictureCacheIsAskedForByNameAndRecorded) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool recorded;                // the transcript's "pictureCache"
+        std::vector<bool> fromCache;  // of the two previews' conversions
+    } rows[] = {
+        {{}, false, {false, false}},
+        {{"--picture-cache"}, true, {false, true}},
+    };
+    std::vector<std::string> images;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.recorded ? "with --picture-cache" : "without it");
+        Workspace workspace;
+        std::vector<std::string> arguments = {"--page-dir", workspace.ProbePage({kPreview, kPreview}).string()};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        SimulatorRun run = workspace.Run("archicad", arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.transcript.contains("pictureCache"), row.recorded);
+        std::vector<bool> fromCache;
+        for (const auto& conversion : run.Log("pictureConversion")) fromCache.push_back(conversion["fromCache"]);
+        EXPECT_EQ(fromCache, row.fromCache);
+        ASSERT_EQ(run.done["images"].size(), 2u);
+        EXPECT_EQ(run.done["images"][0]["hex"], run.done["images"][1]["hex"]);
+        images.push_back(run.done["images"][1]["hex"]);
+        EXPECT_EQ(SchemaViolations(workspace.TranscriptFile()), "");
+    }
+    EXPECT_EQ(images[0], images[1]);
+}
+
 TEST_P(EveryHost, RenderDirectoryHoldsTheChosenFolderExactly) {
     struct Case {
         const char* chosen;     // the folder dialog's answer
@@ -231,6 +263,15 @@ TEST_P(EveryHost, SavedRenderingsLandWithTheirNamesAndBytes) {
     ASSERT_EQ(names.size(), 2u);
     EXPECT_THAT(names[0], ::testing::MatchesRegex(".* - Kitchen at dusk\\.jpeg"));
     EXPECT_EQ(names[1], "chosen.jpeg");
+    // Both hosts record the save dialog alike: the folder it opens in and the
+    // bare name it presets, the answer as the host handed it over, all in
+    // the host's Windows form.
+    const std::vector<nlohmann::json> shown = run.Log("dialog");
+    ASSERT_EQ(shown.size(), 1u) << run.transcript["log"];
+    EXPECT_EQ(shown[0]["dialog"], "save");
+    EXPECT_EQ(shown[0]["folder"], "C:\\Out");
+    EXPECT_EQ(shown[0]["fileName"], names[0]);
+    EXPECT_EQ(shown[0]["answer"], (nlohmann::json{{"confirm", "C:\\Out\\chosen.jpeg"}}));
     // The transcript names the same files with the same hashes.
     std::set<std::string> recorded;
     for (const auto& file : run.Log("fileWritten")) {

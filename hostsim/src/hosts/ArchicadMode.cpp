@@ -42,12 +42,9 @@ public:
         std::filesystem::path special = setting.root / kSpecialFolder;
         std::filesystem::create_directories(special);
         controls.specialFolder = special;
-        controls.drawingWidth = setting.view.width;
-        controls.drawingHeight = setting.view.height;
-        controls.encodedView = [this] {
-            const ViewPictures::Encodings& view = pictures_.Get();
-            return acsim::EncodedView{view.tiff, view.png};
-        };
+        controls.view = SessionView(setting.view);
+        controls.pictureCache = setting.view.pictureCache;
+        if (setting.view.pictureCache) setting.transcript->Set("pictureCache", true);
         controls.fileDialogs = [this](const DG::FileDialogRequest& request) { return AnswerDialog(request); };
         host_.SetPage(&browser_);
     }
@@ -93,7 +90,8 @@ public:
         for (; conversions_ < records.conversions.size(); ++conversions_) {
             const auto& conversion = records.conversions[conversions_];
             transcript.Log("pictureConversion", {{"from", conversion.sourceType}, {"to", conversion.targetType},
-                                                 {"sourceSize", conversion.sourceSize}});
+                                                 {"sourceSize", conversion.sourceSize},
+                                                 {"fromCache", conversion.fromCache}});
         }
     }
 
@@ -105,8 +103,16 @@ private:
             preselected = simhost::SimulatedDrive::Join(*request.folder, preselected);
         }
         DialogChoice choice = setting_.dialogs->Next(kind, preselected);
-        setting_.transcript->Log("dialog", DialogRecord(kind, std::optional<std::string>(request.title), request.folder, request.selectedFile,
-                                                        choice));
+        // Archicad presets the file as a whole place; the record names the
+        // folder the dialog opens in and the bare name, as Vectorworks' does.
+        std::optional<std::string> folder = request.folder, fileName;
+        if (request.selectedFile) {
+            auto [fileFolder, name] = SplitHostPath(*request.selectedFile);
+            if (!folder) folder = fileFolder;
+            fileName = name;
+        }
+        setting_.transcript->Log("dialog", DialogRecord(host_.Drive(), kind, std::optional<std::string>(request.title),
+                                                        folder, fileName, choice));
         switch (choice.kind) {
             case DialogChoice::Kind::kCancel: return acsim::Cancel();
             case DialogChoice::Kind::kEmpty:
@@ -123,7 +129,6 @@ private:
     }
 
     HostSetting setting_;
-    ViewPictures pictures_{setting_.view, ViewPictures::Keep::kTiffAndPng};
     PageBrowser browser_;
     acsim::SimulatedArchicad host_;
     std::size_t reports_ = 0;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -14,6 +15,7 @@
 #include "hosts/DialogPolicy.h"
 #include "hosts/SimulatedDrawing.h"
 #include "session/Transcript.h"
+#include "simhost/SimulatedDrive.h"
 
 namespace hostsim {
 
@@ -52,11 +54,18 @@ struct HostSetting {
     Transcript* transcript = nullptr;
 };
 
-// A dialog's transcript record, the same on both hosts: its kind, title,
-// preset folder and file name (null when the host gave none) and the answer.
-nlohmann::json DialogRecord(DialogKind kind, const std::optional<std::string>& title,
-                            const std::optional<std::string>& folder, const std::optional<std::string>& fileName,
-                            const DialogChoice& choice);
+// A dialog's transcript record, the same fields with the same meaning on
+// both hosts: its kind, its title, the folder it opens in (the host's text)
+// and the bare file name it presets (null when the host gave none), and the
+// answer, whose places are in the host's Windows form, as the host handed
+// them to the plug-in.
+nlohmann::json DialogRecord(const simhost::SimulatedDrive& drive, DialogKind kind,
+                            const std::optional<std::string>& title, const std::optional<std::string>& folder,
+                            const std::optional<std::string>& fileName, const DialogChoice& choice);
+
+// A host path text split at its last separator ("\" or "/"): the folder
+// (nothing when the text has none) and the name after it.
+std::pair<std::optional<std::string>, std::string> SplitHostPath(const std::string& text);
 
 class HostMode {
 public:

@@ -3,11 +3,6 @@
 #include <cstdio>
 #include <random>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
-#include "simhost/ImageCodec.h"
 #include "simhost/SimulatedView.h"
 
 namespace hostsim {
@@ -20,19 +15,10 @@ std::vector<std::uint8_t> DrawView(const DrawingSetting& setting) {
     return rgba;
 }
 
-const ViewPictures::Encodings& ViewPictures::Get() {
-    if (encodings_) return *encodings_;
-    encodings_.emplace();
-    if (auto tiff = simhost::EncodeTiff(simhost::Raster{setting_.width, setting_.height, DrawView(setting_)})) {
-        if (auto png = simhost::TiffToPng(*tiff)) encodings_->png = std::make_shared<const PictureBytes>(std::move(*png));
-        if (keep_ == Keep::kTiffAndPng) encodings_->tiff = std::make_shared<const PictureBytes>(std::move(*tiff));
-    }
-#ifdef __GLIBC__
-    // The drawing and the encoders' working memory, as large as the view,
-    // go back to the system instead of staying in the session's heap.
-    malloc_trim(0);
-#endif
-    return *encodings_;
+std::shared_ptr<simhost::ViewPicture> SessionView(const DrawingSetting& setting) {
+    return std::make_shared<simhost::ViewPicture>(
+        [setting] { return simhost::Raster{setting.width, setting.height, DrawView(setting)}; },
+        simhost::ViewPicture::Keep::kEncodings);
 }
 
 std::optional<DrawingSetting> ParseViewSize(const std::string& text) {

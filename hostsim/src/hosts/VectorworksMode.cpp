@@ -4,7 +4,6 @@
 // over as an ordered list of JSON values.
 
 #include "hosts/HostMode.h"
-#include "simhost/ExportedFile.h"
 #include "vwsim/SimulatedVectorworks.h"
 
 namespace hostsim {
@@ -42,14 +41,14 @@ public:
             preselected = simhost::SimulatedDrive::Join(dialog.defaultFolder, dialog.defaultFileName);
         }
         DialogChoice choice = policy_.Next(kind, preselected);
-        transcript_.Log("dialog", DialogRecord(kind, dialog.title, Given(dialog.defaultFolder),
+        transcript_.Log("dialog", DialogRecord(drive_, kind, dialog.title, Given(dialog.defaultFolder),
                                                Given(dialog.defaultFileName), choice));
         return ToAnswer(choice);
     }
 
     vwsim::DialogAnswer AnswerFolderDialog(const vwsim::FolderDialogRecord& dialog) override {
         DialogChoice choice = policy_.Next(DialogKind::kFolder);
-        transcript_.Log("dialog", DialogRecord(DialogKind::kFolder, dialog.title, Given(dialog.defaultFolder),
+        transcript_.Log("dialog", DialogRecord(drive_, DialogKind::kFolder, dialog.title, Given(dialog.defaultFolder),
                                                std::nullopt, choice));
         // A folder dialog picks folders that exist.
         if (choice.kind == DialogChoice::Kind::kConfirm) {
@@ -130,12 +129,11 @@ private:
     }
 
     Sint32 ExportView(const std::filesystem::path& target) {
-        const std::shared_ptr<const PictureBytes>& png = pictures_.Get().png;
-        return png && simhost::WriteExportedFile(target, *png) ? 0 : 1;
+        return view_->Export(simhost::PictureFormat::kPng, target) ? 0 : 1;
     }
 
     HostSetting setting_;
-    ViewPictures pictures_{setting_.view, ViewPictures::Keep::kPng};
+    std::shared_ptr<simhost::ViewPicture> view_ = SessionView(setting_.view);
     PageWebView webView_;
     vwsim::SimulatedVectorworks host_;
     PolicyAnswerer answerer_;

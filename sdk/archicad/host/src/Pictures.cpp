@@ -17,14 +17,29 @@ std::shared_ptr<const PictureBytes> TiffOfDrawing(const PictureBytes& rgba, int 
     return std::make_shared<const PictureBytes>(std::move(*tiff));
 }
 
-std::shared_ptr<const PictureBytes> PngOfTiff(const EncodedView& saved, const std::uint8_t* tiff, std::size_t size) {
-    const PictureBytes* known = saved.tiff.get();
-    const bool same = known != nullptr && known->size() == size && (size == 0 || std::memcmp(known->data(), tiff, size) == 0);
-    if (same && saved.png) return saved.png;
+std::shared_ptr<const PictureBytes> PngOfTiff(const std::uint8_t* tiff, std::size_t size) {
     if (tiff == nullptr) return nullptr;
     auto png = simhost::TiffToPng(PictureBytes(tiff, tiff + size));
     if (!png) return nullptr;
     return std::make_shared<const PictureBytes>(std::move(*png));
+}
+
+void PictureCache::Saved(std::shared_ptr<const PictureBytes> tiff) {
+    if (tiff != tiff_) png_.reset();
+    tiff_ = std::move(tiff);
+}
+
+bool PictureCache::IsSaved(const std::uint8_t* tiff, std::size_t size) const {
+    return tiff_ != nullptr && tiff != nullptr && tiff_->size() == size &&
+           (size == 0 || std::memcmp(tiff_->data(), tiff, size) == 0);
+}
+
+std::shared_ptr<const PictureBytes> PictureCache::Find(const std::uint8_t* tiff, std::size_t size) const {
+    return png_ && IsSaved(tiff, size) ? png_ : nullptr;
+}
+
+void PictureCache::Converted(const std::uint8_t* tiff, std::size_t size, std::shared_ptr<const PictureBytes> png) {
+    if (png && IsSaved(tiff, size)) png_ = std::move(png);
 }
 
 }  // namespace acsim

@@ -12,7 +12,6 @@
 #include "MemoryControl.hpp"
 #include "RS.hpp"
 #include "Shell.hpp"
-#include "simhost/ExportedFile.h"
 #include "simhost/LoadedLibrary.h"
 #include "tavro/Utf.h"
 
@@ -127,7 +126,20 @@ void BrowserPage::ExecuteHostJS(std::u16string_view script) { ExecuteJS(tavro::U
 struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, Shell::HostSeam {
     explicit Impl(SimulatedArchicad& host) : host(host) {}
     SimulatedArchicad& host;
-    EncodedView saved;  // of the last save
+    PictureCache cache;  // only with Controls::pictureCache
+
+    // The view a save writes when no owner pictures it: the drawing of the
+    // controls as they are at the save, encoded anew each time.
+    simhost::ViewPicture DrawnView() const {
+        return simhost::ViewPicture(
+            [&controls = host.controls_] {
+                const int width = controls.drawingWidth, height = controls.drawingHeight;
+                return simhost::Raster{width, height,
+                                       controls.drawing ? controls.drawing(width, height)
+                                                        : DrawDefaultPicture(width, height)};
+            },
+            simhost::ViewPicture::Keep::kNothing);
+    }
 
     static SimulatedArchicad& From(API_HostContext context) {
         return context ? *static_cast<SimulatedArchicad*>(context) : *current;
@@ -225,16 +237,13 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
             case Controls::SaveView::kWriteNothing: return NoError;
             case Controls::SaveView::kWriteTiff: break;
         }
-        if (host.controls_.encodedView) {
-            saved = host.controls_.encodedView();
-        } else {
-            const int width = host.controls_.drawingWidth, height = host.controls_.drawingHeight;
-            const auto rgba =
-                host.controls_.drawing ? host.controls_.drawing(width, height) : DrawDefaultPicture(width, height);
-            saved = {TiffOfDrawing(rgba, width, height), nullptr};
-        }
-        const bool written = saved.tiff && simhost::WriteExportedFile(host.drive_.ToNative(record.path), *saved.tiff);
-        return written ? NoError : APIERR_GENERAL;
+        const std::filesystem::path target = host.drive_.ToNative(record.path);
+        std::shared_ptr<const PictureBytes> tiff =
+            host.controls_.view ? host.controls_.view->Export(simhost::PictureFormat::kTiff, target)
+                                : DrawnView().Export(simhost::PictureFormat::kTiff, target);
+        // Only a cache asked for holds the saved TIFF beyond its file.
+        cache.Saved(host.controls_.pictureCache ? tiff : nullptr);
+        return tiff ? NoError : APIERR_GENERAL;
     }
 
     GSErrCode ConvertPicture(API_MimePicture* mime) {
@@ -255,8 +264,14 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
         if (mime->inputHdl == nullptr || mime->mimeIn == nullptr || mime->mimeOut == nullptr ||
             std::strcmp(mime->mimeIn, "image/tiff") != 0 || std::strcmp(mime->mimeOut, "image/png") != 0)
             return APIERR_GENERAL;
-        const auto png =
-            PngOfTiff(saved, reinterpret_cast<const std::uint8_t*>(*mime->inputHdl), static_cast<std::size_t>(size));
+        const auto* tiff = reinterpret_cast<const std::uint8_t*>(*mime->inputHdl);
+        const auto tiffSize = static_cast<std::size_t>(size);
+        std::shared_ptr<const PictureBytes> png = host.controls_.pictureCache ? cache.Find(tiff, tiffSize) : nullptr;
+        host.records_.conversions.back().fromCache = png != nullptr;
+        if (!png) {
+            png = PngOfTiff(tiff, tiffSize);
+            if (host.controls_.pictureCache) cache.Converted(tiff, tiffSize, png);
+        }
         if (!png) return APIERR_GENERAL;
         GSHandle handle = BMAllocateHandle(static_cast<GSSize>(png->size()), 0, 0);
         if (handle == nullptr) return ErrMemoryFull;

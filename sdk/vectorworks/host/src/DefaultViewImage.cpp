@@ -1,9 +1,9 @@
 #include "vwsim/DefaultViewImage.h"
 
 #include <climits>
-#include <fstream>
 
 #include "simhost/SimulatedView.h"
+#include "simhost/ViewPicture.h"
 
 namespace vwsim {
 
@@ -15,12 +15,12 @@ std::vector<unsigned char> MakeViewImagePng(unsigned width, unsigned height) {
 }
 
 bool WriteDefaultViewImage(const std::filesystem::path& target) {
-    const std::vector<unsigned char> bytes = MakeViewImagePng();
-    std::ofstream file(target, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    // A full disk often shows only when the buffer is flushed.
-    file.close();
-    return !bytes.empty() && !file.fail();
+    simhost::ViewPicture view(
+        [] {
+            return simhost::DrawSimulatedView(kDefaultViewWidth, kDefaultViewHeight, simhost::ViewKind::kPerspective);
+        },
+        simhost::ViewPicture::Keep::kNothing);
+    return view.Export(simhost::PictureFormat::kPng, target) != nullptr;
 }
 
 }  // namespace vwsim

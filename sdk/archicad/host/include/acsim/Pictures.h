@@ -1,33 +1,50 @@
 #pragma once
-// The real picture work behind the view's save and the MIME conversion: a TIFF of a drawing, and
-// TIFF to PNG, through the shared image codecs (simhost/ImageCodec.h).
+// The real picture work behind the view's save and the MIME conversion: a
+// TIFF of a drawing, and TIFF to PNG, through the shared image codecs
+// (simhost/ImageCodec.h). The conversion converts every picture it is handed;
+// a cache of its answer exists only where it is asked for by name.
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
+
+#include "simhost/ViewPicture.h"
 
 namespace acsim {
 
-using PictureBytes = std::vector<std::uint8_t>;
+using PictureBytes = simhost::PictureBytes;
 
 // The default drawing: the simulated plan view (RGBA rows, top first).
 PictureBytes DrawDefaultPicture(int width, int height);
 
-// A view encoded once by whoever shows it, and kept there: the TIFF the save
-// writes and that TIFF's PNG. An unchanged view is not encoded again for each
-// export, and its encodings are held once, not copied for every call.
-struct EncodedView {
-    std::shared_ptr<const PictureBytes> tiff;  // null: the view cannot be saved
-    std::shared_ptr<const PictureBytes> png;   // simhost::TiffToPng of tiff; null: cannot be converted
-};
-
 // The TIFF of a drawing; null when the pixels do not fit the size.
 std::shared_ptr<const PictureBytes> TiffOfDrawing(const PictureBytes& rgba, int width, int height);
 
-// The PNG of the TIFF in those bytes: the saved view's own PNG for exactly
-// its TIFF's bytes (wherever they are held), anything else converted anew;
-// null when it is no readable TIFF.
-std::shared_ptr<const PictureBytes> PngOfTiff(const EncodedView& saved, const std::uint8_t* tiff, std::size_t size);
+// The PNG of the TIFF in those bytes, converted from them each time; null
+// when they are no readable TIFF.
+std::shared_ptr<const PictureBytes> PngOfTiff(const std::uint8_t* tiff, std::size_t size);
+
+// The PNG the conversion made of the view's last saved TIFF, to answer a
+// conversion of exactly those bytes again without converting them. Only for
+// a benchmark that asks for it (Controls::pictureCache): everywhere else the
+// conversion is real each time, so that a fault of it shows. It holds the
+// saved TIFF by reference, never a copy of it.
+class PictureCache {
+public:
+    // The TIFF the view's last save wrote (null: none); a PNG kept for an
+    // earlier one is forgotten.
+    void Saved(std::shared_ptr<const PictureBytes> tiff);
+    // The PNG kept for exactly the saved TIFF's bytes, wherever they are
+    // held; null for anything else, or before a first conversion.
+    std::shared_ptr<const PictureBytes> Find(const std::uint8_t* tiff, std::size_t size) const;
+    // Keeps the PNG converted from these bytes when they are exactly the saved TIFF.
+    void Converted(const std::uint8_t* tiff, std::size_t size, std::shared_ptr<const PictureBytes> png);
+
+private:
+    bool IsSaved(const std::uint8_t* tiff, std::size_t size) const;
+
+    std::shared_ptr<const PictureBytes> tiff_;
+    std::shared_ptr<const PictureBytes> png_;
+};
 
 }  // namespace acsim

@@ -38,7 +38,8 @@
 //    a fault of the add-on and is also given as `defect`.
 //  - GetControls() decide the answers: ACAPI_ProjectOperation_Save (default:
 //    writes a real TIFF of a drawing), ACAPI_Conversion_ConvertMimePicture
-//    (default: real TIFF to PNG; or an error, with or without a PNG handle
+//    (default: real TIFF to PNG of every picture handed over, unless the
+//    picture cache is asked for; or an error, with or without a PNG handle
 //    handed over), the host's clock (acsdk::HostNow), special folder 4 (a real
 //    folder below the drive, or failure), folder creation and file faults,
 //    the marker query, the default browser's answer, and the file dialogs
@@ -152,11 +153,15 @@ struct Controls {
     Convert convert = Convert::kReal;
     // The drawing a save writes (RGBA rows, top first), encoded on each save.
     std::function<std::vector<std::uint8_t>(int width, int height)> drawing;
-    // Or the view at drawingWidth x drawingHeight as its owner encoded and
-    // keeps it; the conversion then gives its PNG for exactly its TIFF's bytes.
-    std::function<EncodedView()> encodedView;
     int drawingWidth = 64;
     int drawingHeight = 48;
+    // Or the view as its owner pictures it (the host simulator's keeps an
+    // unchanged view's TIFF); the drawing and its size are then unused.
+    std::shared_ptr<simhost::ViewPicture> view;
+    // The conversion answers exactly the last saved TIFF's bytes with the PNG
+    // it made of them before, without converting again (PictureCache), and
+    // records that it did. Off: every conversion converts.
+    bool pictureCache = false;
 
     // The time acsdk::HostNow answers; nothing means the system clock.
     std::optional<std::chrono::system_clock::time_point> time;
@@ -223,6 +228,7 @@ struct Records {
         Int32 outDepth;
         bool targetEmptyOnEntry;
         bool restZero;  // every filler is 0
+        bool fromCache = false;  // answered by the picture cache, not converted
     };
     struct LayoutEvent {
         enum Kind { kBegin, kResize, kEnd };

@@ -14,7 +14,8 @@ inline constexpr unsigned kDefaultViewHeight = 48;
 std::vector<unsigned char> MakeViewImagePng(unsigned width = kDefaultViewWidth,
                                             unsigned height = kDefaultViewHeight);
 
-// Writes MakeViewImagePng() to the path; false when the file cannot be written.
+// Writes MakeViewImagePng() to the path, cut to its length (simhost::ViewPicture);
+// false when the file cannot be written.
 bool WriteDefaultViewImage(const std::filesystem::path& target);
 
 }  // namespace vwsim

@@ -1,0 +1,60 @@
+#pragma once
+// The picture of a simulated host's current view: the one owner of the
+// view's raster and of its encodings, for both hosts. A host's export asks
+// it for the view in the host's format (Vectorworks a PNG, Archicad a TIFF)
+// written to the export's file; what is drawn, what is encoded and what stays
+// in memory afterwards is decided here and nowhere else.
+//
+// A view that does not change while the session runs is encoded once, on
+// its first export, and that encoding is kept for the next ones (a host does
+// not encode an unchanged view anew for every export). A view that may
+// change keeps nothing: each export draws and encodes it afresh and gives
+// its bytes up once the file is written. The raster itself is never kept: it
+// is as large as the view, and only encodings are asked for again.
+//
+// Converting a picture is not this type's work: a host's conversion converts
+// the bytes it is handed, whatever view they came from.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "simhost/ImageCodec.h"
+
+namespace simhost {
+
+using PictureBytes = std::vector<std::uint8_t>;
+
+enum class PictureFormat { kPng, kTiff };
+
+class ViewPicture {
+public:
+    // The raster the view shows now; an invalid one cannot be pictured.
+    using Drawing = std::function<Raster()>;
+    enum class Keep {
+        kEncodings,  // the view does not change: each encoding is made once and kept
+        kNothing,    // every export draws and encodes anew, and holds nothing after it
+    };
+
+    ViewPicture(Drawing drawing, Keep keep) : drawing_(std::move(drawing)), keep_(keep) {}
+
+    // The view in that format; null when it cannot be drawn or encoded.
+    std::shared_ptr<const PictureBytes> Encoded(PictureFormat format);
+
+    // Writes the view in that format to the file, cut to its length
+    // (WriteExportedFile). The bytes written, null when the view cannot be
+    // encoded or the file cannot be written. With Keep::kNothing the caller
+    // holds the only reference to them.
+    std::shared_ptr<const PictureBytes> Export(PictureFormat format, const std::filesystem::path& target);
+
+private:
+    Drawing drawing_;
+    Keep keep_;
+    // Kept encodings; an entry of null is a view that could not be encoded.
+    std::map<PictureFormat, std::shared_ptr<const PictureBytes>> kept_;
+};
+
+}  // namespace simhost

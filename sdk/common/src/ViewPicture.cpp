@@ -1,0 +1,36 @@
+#include "simhost/ViewPicture.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include "simhost/ExportedFile.h"
+
+namespace simhost {
+
+std::shared_ptr<const PictureBytes> ViewPicture::Encoded(PictureFormat format) {
+    if (keep_ == Keep::kEncodings) {
+        if (auto found = kept_.find(format); found != kept_.end()) return found->second;
+    }
+    std::shared_ptr<const PictureBytes> bytes;
+    {
+        const Raster raster = drawing_ ? drawing_() : Raster{};
+        auto encoded = format == PictureFormat::kPng ? EncodePng(raster) : EncodeTiff(raster);
+        if (encoded) bytes = std::make_shared<const PictureBytes>(std::move(*encoded));
+    }
+#ifdef __GLIBC__
+    // The raster and the encoder's working memory, as large as the view, go
+    // back to the system instead of staying in the session's heap.
+    malloc_trim(0);
+#endif
+    if (keep_ == Keep::kEncodings) kept_[format] = bytes;
+    return bytes;
+}
+
+std::shared_ptr<const PictureBytes> ViewPicture::Export(PictureFormat format, const std::filesystem::path& target) {
+    std::shared_ptr<const PictureBytes> bytes = Encoded(format);
+    if (!bytes || !WriteExportedFile(target, *bytes)) return nullptr;
+    return bytes;
+}
+
+}  // namespace simhost
