@@ -4,6 +4,7 @@
 #include "ArchicadTest.h"
 #include "BM.hpp"
 #include "MemoryControl.hpp"
+#include "simhost/DriveFiles.h"
 #include "simhost/SimulatedView.h"
 #include "tavro/PageBridge.h"
 
@@ -72,6 +73,20 @@ TEST_F(PreviewCapture, SecondCaptureOverwritesThePreviewAndSendsOnlyTheNewImage)
     EXPECT_NE(first, second);
     EXPECT_EQ(Scripts(), (std::vector<std::string>{MakeArchicadImageEventScript(first),
                                                    MakeArchicadImageEventScript(second)}));
+}
+
+// Each capture writes the preview twice, both in the written files: the
+// host's TIFF export, then the PNG over it, opened for update ("r+b"), as
+// the second capture opens it over the first one's file too.
+TEST_F(PreviewCapture, EveryWriteOfEveryCaptureIsInTheWrittenFiles) {
+    if (!simhost::DriveMapping::Maps()) GTEST_SKIP() << "C: is real here: nothing is recorded";
+    simhost::FileWriteRecorder recorder;
+    for (int capture = 1; capture <= 2; ++capture) {
+        Call("getPreviewImage");
+        std::vector<fs::path> written;
+        for (const simhost::FileWrite& write : recorder.Take()) written.push_back(write.native);
+        EXPECT_EQ(written, (std::vector<fs::path>{PreviewFile(), PreviewFile()})) << "capture " << capture;
+    }
 }
 
 // Notes the memory the host accounts for when the page runs a script.
