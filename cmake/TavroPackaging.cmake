@@ -90,14 +90,14 @@ if(WIN32)
 elseif(TARGET tavro-hostsim)
     # The simulator finds plug-ins and demo by their build-tree places
     # relative to itself (hostsim/CMakeLists.txt); the stand-in host modules
-    # go into lib/, found through RPATHs relative to each binary.
+    # and the drive seam go into lib/, found through RPATHs relative to each binary.
     tavro_build_folder(_hostsim_dir tavro-hostsim)
-    set(_modules DG GSRoot GSUtils InputOutput JavascriptEngine RS Shell)
+    set(_modules DG GSRoot GSUtils InputOutput JavascriptEngine RS Shell simhost_drive)
     foreach(module IN LISTS _modules)
         set_target_properties(${module} PROPERTIES INSTALL_RPATH "$ORIGIN")
         tavro_install_binary(${module} DESTINATION lib COMPONENT hostsim)
     endforeach()
-    foreach(binary_dir "tavro-hostsim|${_hostsim_dir}" "Tavro|${_archicad_dir}")
+    foreach(binary_dir "tavro-hostsim|${_hostsim_dir}" "Tavro|${_archicad_dir}" "TavroPalette|${_vectorworks_dir}")
         string(REPLACE "|" ";" binary_dir "${binary_dir}")
         list(GET binary_dir 0 binary)
         list(GET binary_dir 1 dir)

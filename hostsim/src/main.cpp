@@ -57,6 +57,9 @@ Options:
   --transcript FILE    write a JSON record of the session (its schema:
                        transcript.schema.json beside the simulator's sources)
   --screenshot FILE    write a PNG of the palette page at the palette's size
+                       (both FILEs are native paths of this machine; one
+                       beginning with C: could mean the simulated drive and
+                       is refused: exit 64)
   --palette WxH        the palette's size instead of the one the plug-in asks
   --offline            the page reaches no host but localhost (as on a machine
                        without a network); without it, also the production
@@ -88,7 +91,8 @@ Options:
 The simulated drive C: is the root folder: the hosts name every place on it
 in its Windows form (C:\Users\designer\...), so the page sees what it
 would see on Windows (renderDirectory "C:/Users/..."). The plug-ins' own file
-calls on C:\ paths reach the root too. Opening the default browser and the
+calls on C:\ paths reach the root too; the simulator's own files (options
+above) are never mapped. Opening the default browser and the
 shell's open action are recorded in the transcript, never launched. Page
 requests that fail or answer 4xx/5xx are printed as warnings and recorded.
 
@@ -115,6 +119,13 @@ std::filesystem::path BesideExecutable(const std::string& relative) {
 int UsageError(const std::string& text) {
     std::cerr << "tavro-hostsim: " << text << "\n(see tavro-hostsim --help)\n";
     return hostsim::kExitUsage;
+}
+
+// Only the plug-ins' own file calls reach the simulated drive: a file of the
+// simulator named "C:..." would be a native relative name that looks like a
+// place on the drive, and land where nobody looks.
+bool LooksLikeDriveC(const std::string& text) {
+    return text.size() >= 2 && (text[0] == 'C' || text[0] == 'c') && text[1] == ':';
 }
 
 
@@ -229,6 +240,14 @@ int main(int argc, char** argv) {
             options.dialogs = hostsim::DialogPolicy::FromFile(*options.dialogsFile);
         } catch (const hostsim::DialogFileError& error) {
             return UsageError(error.what());
+        }
+    }
+    for (const auto& [flag, file] : {std::pair{"--transcript", options.transcriptFile},
+                                     std::pair{"--screenshot", options.screenshotFile}}) {
+        if (file && LooksLikeDriveC(file->string())) {
+            return UsageError(std::string(flag) + " " + file->string() +
+                              " is ambiguous: the simulator's own files take a native path, not one on the "
+                              "simulated drive C: (for a file there, give its place under --root)");
         }
     }
     for (const auto& [flag, file] : {std::pair{"--transcript", options.transcriptFile},

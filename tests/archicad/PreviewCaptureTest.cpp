@@ -4,6 +4,7 @@
 #include "ArchicadTest.h"
 #include "BM.hpp"
 #include "MemoryControl.hpp"
+#include "simhost/DriveFiles.h"
 #include "simhost/SimulatedView.h"
 #include "simhost/ViewPicture.h"
 #include "tavro/PageBridge.h"
@@ -111,6 +112,20 @@ TEST_F(PreviewCapture, AKeptViewIsConvertedOnEveryPreviewUnlessTheCacheIsAskedFo
         EXPECT_EQ(fromCache, row.fromCache);
         EXPECT_EQ(draws, 1) << "the unchanged view is drawn and encoded once";
         EXPECT_TRUE(Records().reports.empty());
+    }
+}
+
+// Each capture writes the preview twice, both in the written files: the
+// host's TIFF export, then the PNG over it, opened for update ("r+b"), as
+// the second capture opens it over the first one's file too.
+TEST_F(PreviewCapture, EveryWriteOfEveryCaptureIsInTheWrittenFiles) {
+    if (!simhost::DriveMapping::Maps()) GTEST_SKIP() << "C: is real here: nothing is recorded";
+    simhost::FileWriteRecorder recorder;
+    for (int capture = 1; capture <= 2; ++capture) {
+        Call("getPreviewImage");
+        std::vector<fs::path> written;
+        for (const simhost::FileWrite& write : recorder.Take()) written.push_back(write.native);
+        EXPECT_EQ(written, (std::vector<fs::path>{PreviewFile(), PreviewFile()})) << "capture " << capture;
     }
 }
 

@@ -1,35 +1,31 @@
-// A library loaded the way a plug-in is, making the file calls plug-ins
-// make: through the C library, POSIX calls and libstdc++.
+// A library linked and loaded the way a plug-in is, making the path calls
+// the plug-ins make through the drive seam.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 
 #define PROBE extern "C" __attribute__((visibility("default")))
 
-PROBE bool ProbeFopen(const char* path, const char* text) {
-    std::FILE* file = std::fopen(path, "wb");
+PROBE bool ProbeWrite(const char* path, const char* mode, const char* text) {
+    std::FILE* file = std::fopen(path, mode);
     if (file == nullptr) return false;
     const bool written = std::fputs(text, file) >= 0;
     return std::fclose(file) == 0 && written;
 }
+
+PROBE bool ProbeFopen(const char* path, const char* text) { return ProbeWrite(path, "wb", text); }
 
 PROBE bool ProbeOpen(const char* path, const char* text) {
     const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return false;
     const bool written = write(fd, text, std::strlen(text)) == static_cast<ssize_t>(std::strlen(text));
     return close(fd) == 0 && written;
-}
-
-PROBE bool ProbeStream(const char* path, const char* text) {
-    std::ofstream file(path, std::ios::binary);
-    file << text;
-    return static_cast<bool>(file.flush());
 }
 
 PROBE bool ProbeRead(const char* path, char* out, int size) {
@@ -40,16 +36,18 @@ PROBE bool ProbeRead(const char* path, char* out, int size) {
     return std::fclose(file) == 0;
 }
 
-PROBE bool ProbeMkdir(const char* path) { return mkdir(path, 0755) == 0; }
-PROBE bool ProbeCreateDirectories(const char* path) { return std::filesystem::create_directories(path); }
 PROBE bool ProbeIsFile(const char* path) {
     struct stat status;
     return stat(path, &status) == 0 && S_ISREG(status.st_mode);
 }
 PROBE bool ProbeRename(const char* from, const char* to) { return std::rename(from, to) == 0; }
-PROBE bool ProbeRemove(const char* path) { return std::remove(path) == 0; }
-// The Xs of the caller's template are filled in.
-PROBE bool ProbeTemporary(char* pathTemplate) {
-    const int fd = mkstemp(pathTemplate);
-    return fd >= 0 && close(fd) == 0;
+PROBE bool ProbeUnlink(const char* path) { return unlink(path) == 0; }
+// The resolved place, or "" when there is none.
+PROBE bool ProbeRealpath(const char* path, char* out, int size) {
+    char* resolved = realpath(path, nullptr);
+    if (resolved == nullptr) return false;
+    const bool fits = std::strlen(resolved) < static_cast<std::size_t>(size);
+    if (fits) std::strcpy(out, resolved);
+    std::free(resolved);
+    return fits;
 }

@@ -366,6 +366,30 @@ TEST(Simulator, BadDialogsFilesAreUsageErrors) {
     }
 }
 
+// The simulator's own files are native paths: a name beginning with C:
+// could mean the simulated drive, so it is refused before anything starts.
+TEST(Simulator, OwnFilesNamedOnDriveCAreRefused) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"--transcript", "C:\\t.json"},
+        {"--screenshot", "C:/s.png"},
+        {"--transcript", "c:t.json"},
+    };
+    for (const auto& [flag, name] : cases) {
+        SCOPED_TRACE(std::string(flag) + " " + name);
+        Workspace workspace;
+        SimulatorRun run = workspace.Run("vectorworks", {"--page-dir", workspace.Page("<p>never</p>").string(),
+                                                         flag, name});
+        EXPECT_EQ(run.exitCode, 64);
+        EXPECT_THAT(run.output, HasSubstr(std::string("tavro-hostsim: ") + flag + " " + name +
+                                          " is ambiguous: the simulator's own files take a native path, not one "
+                                          "on the simulated drive C: (for a file there, give its place under "
+                                          "--root)\n"));
+        EXPECT_THAT(run.output, ::testing::Not(HasSubstr("simulated drive C: is")));
+        EXPECT_THAT(workspace.LeftProfiles(), IsEmpty());
+        EXPECT_TRUE(std::filesystem::is_empty(workspace.WorkingFolder())) << "nothing was written";
+    }
+}
+
 TEST(Simulator, EndedMidSessionItTakesChromiumWithIt) {
     Workspace workspace;
     int pid = workspace.Start("vectorworks", {"--page-dir", workspace.Page("<p>waiting</p>").string()});

@@ -17,7 +17,6 @@
 #include "page/Base64Text.h"
 #include "session/BridgeCalls.h"
 #include "hosts/DialogPolicy.h"
-#include "session/FileWatch.h"
 #include "serving/HttpPageServer.h"
 #include "serving/PageFiles.h"
 #include "serving/PageFolderWatch.h"
@@ -207,40 +206,6 @@ TEST(DialogPolicy, FileFaultsNameTheFile) {
             EXPECT_EQ(error.what(), reason);
         }
     }
-}
-
-// What the transcript lists as written: each file once, as the simulated
-// machine names it; a temporary file renamed into place shows as its target;
-// a file off the drive is listed and marked.
-TEST(FileWatch, ListsEveryFileThisThreadWrote) {
-    tavro::testing::TempFolder temp;
-    const std::filesystem::path root = temp.path() / "drive";
-    std::filesystem::create_directories(root / "Out");
-    simhost::DriveMapping mapping{simhost::SimulatedDrive(root)};
-    FileWatch watch(root);
-    auto write = [](const std::string& path, const char* text) {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(file, nullptr) << path;
-        std::fputs(text, file);
-        std::fclose(file);
-    };
-    write("C:\\Out\\a.jpeg", "first");
-    write("C:/Out/a.jpeg", "second");
-    write("C:\\Out\\b.jpeg.partial", "b");
-    ASSERT_EQ(std::rename("C:\\Out\\b.jpeg.partial", "C:\\Out\\b.jpeg"), 0);
-    write((temp.path() / "off.txt").string(), "off");
-
-    std::vector<nlohmann::json> entries;
-    for (const WrittenFile& file : watch.Changes()) entries.push_back(file.ToJson(root));
-    ASSERT_EQ(entries.size(), 3u);
-    EXPECT_EQ(entries[0]["path"], "C:/Out/a.jpeg");
-    EXPECT_EQ(entries[0]["size"], 6);
-    EXPECT_EQ(entries[0]["native"], (root / "Out/a.jpeg").string());
-    EXPECT_EQ(entries[1]["path"], "C:/Out/b.jpeg");
-    EXPECT_FALSE(entries[1].contains("outsideDrive"));
-    EXPECT_EQ(entries[2]["path"], (temp.path() / "off.txt").string());
-    EXPECT_EQ(entries[2]["outsideDrive"], true);
-    EXPECT_TRUE(watch.Changes().empty());
 }
 
 TEST(PageFolderWatch, WhatCountsAsAChangeToThePage) {

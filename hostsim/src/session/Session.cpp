@@ -13,7 +13,6 @@
 #include <tavro/PageBridge.h>
 
 #include "browser/DevToolsConnection.h"
-#include "session/FileWatch.h"
 #include "hosts/HostMode.h"
 #include "serving/HttpPageServer.h"
 #include "session/OutputFiles.h"
@@ -24,6 +23,7 @@
 #include "serving/PageRequests.h"
 #include "page/PageView.h"
 #include "page/ScriptShelf.h"
+#include "simhost/FileWatch.h"
 
 namespace hostsim {
 namespace {
@@ -173,7 +173,7 @@ private:
 
     SessionOptions options_;
     PageFiles files_;
-    FileWatch watch_;
+    simhost::FileWatch watch_;
     std::unique_ptr<PageFolderWatch> pageWatch_;  // reloads an interactive page when its files change
     PageRequests requests_;
     std::vector<std::string> missed_;  // addresses interception answered with 404, not yet reported
@@ -288,7 +288,7 @@ void Session::ReportMissedFiles() {
 }
 
 void Session::RecordFiles() {
-    for (const WrittenFile& file : watch_.Changes()) {
+    for (const simhost::WrittenFile& file : watch_.Changes()) {
         transcript_.Log("fileWritten", file.ToJson(options_.root));
         if (!file.OnDrive(options_.root)) {
             std::cerr << "tavro-hostsim: warning: " << file.path.string() << " was written outside the simulated drive\n";
@@ -472,7 +472,7 @@ int Session::Run() {
     if (options_.createMarker) {
         std::filesystem::create_directories(options_.root / "tavro-dev-environment");
     }
-    watch_ = FileWatch(options_.root);
+    watch_ = simhost::FileWatch(options_.root);
     if (options_.interactive) pageWatch_ = std::make_unique<PageFolderWatch>(files_.Folder());
 
     int code = kExitSessionFailed;

@@ -1,11 +1,11 @@
+// The drive seam's state: the installed drive and the thread's recorders,
+// shared by the host and every plug-in that links this library.
 #include <cstring>
 #include <iterator>
 #include <mutex>
 #include <optional>
 
 #include "simhost/DriveFiles.h"
-
-extern "C" void simhost_drive_calls_linked();
 
 namespace simhost {
 namespace {
@@ -25,7 +25,6 @@ std::optional<std::filesystem::path> CurrentRoot() {
 }  // namespace
 
 DriveMapping::DriveMapping(const SimulatedDrive& drive) {
-    simhost_drive_calls_linked();
     if (!drive.Root()) return;
     root_ = *drive.Root();
     std::lock_guard<std::mutex> lock(installedLock);
@@ -70,6 +69,10 @@ std::vector<FileWrite> FileWriteRecorder::Take() {
     return taken;
 }
 
+void NoteFileWrite(const std::string& text, const std::filesystem::path& native) {
+    if (!recorders.empty()) recorders.back()->push_back({text, native});
+}
+
 }  // namespace simhost
 
 namespace {
@@ -80,7 +83,7 @@ bool MappedText(const char* path) {
 }
 }  // namespace
 
-extern "C" const char* simhost_drive_map(const char* path, char* out, std::size_t size) {
+extern "C" __attribute__((visibility("hidden"))) const char* simhost_drive_map(const char* path, char* out, std::size_t size) {
     if (!MappedText(path)) return path;
     const auto root = simhost::CurrentRoot();
     if (!root) return path;
@@ -94,7 +97,8 @@ extern "C" const char* simhost_drive_map(const char* path, char* out, std::size_
     return out;
 }
 
-extern "C" void simhost_drive_note_write(const char* text, const char* native) {
-    if (simhost::recorders.empty()) return;
-    simhost::recorders.back()->push_back({text, std::filesystem::path(native)});
+extern "C" __attribute__((visibility("hidden"))) void simhost_drive_note_write(const char* text, const char* native) {
+    simhost::NoteFileWrite(text, std::filesystem::path(native));
 }
+
+extern "C" __attribute__((visibility("hidden"))) int simhost_drive_mode_writes(const char* mode) { return simhost::OpenModeWrites(mode) ? 1 : 0; }

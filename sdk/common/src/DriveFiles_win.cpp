@@ -14,5 +14,6 @@ const std::vector<std::string>& DriveMapping::MappedCalls() {
 FileWriteRecorder::FileWriteRecorder() = default;
 FileWriteRecorder::~FileWriteRecorder() = default;
 std::vector<FileWrite> FileWriteRecorder::Take() { return {}; }
+void NoteFileWrite(const std::string&, const std::filesystem::path&) {}
 
 }  // namespace simhost

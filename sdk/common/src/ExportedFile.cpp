@@ -1,5 +1,7 @@
 #include "simhost/ExportedFile.h"
 
+#include "simhost/DriveFiles.h"
+
 #include <cstdio>
 #include <system_error>
 
@@ -14,6 +16,7 @@ bool WriteExportedFile(const std::filesystem::path& path, const std::vector<std:
     if (file == nullptr) file = std::fopen(path.c_str(), "wb");
 #endif
     if (file == nullptr) return false;
+    NoteFileWrite(path.u8string(), path);
     const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     if (std::fclose(file) != 0 || !written) return false;
     std::error_code error;

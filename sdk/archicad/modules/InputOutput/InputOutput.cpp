@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "HostText.h"
+#include "simhost/DriveFiles.h"
 #include "tavro/Utf.h"
 
 namespace IO {
@@ -118,6 +119,7 @@ GSErrCode File::Open(OpenMode mode, AccessDeniedTreatment treatment) {
     }
     file_ = OpenNative(native, how);
     if (file_ == nullptr) return ErrIO;
+    if (simhost::OpenModeWrites(how)) simhost::NoteFileWrite(Utf8(path), std::filesystem::u8path(native));
     mode_ = mode;
     return NoError;
 }

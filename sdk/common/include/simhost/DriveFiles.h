@@ -1,15 +1,22 @@
 #pragma once
-// The simulated machine's C library. The hosts hand the plug-ins Windows-form
-// paths ("C:\Users\...") and the plug-ins open them with their own C library,
-// as they do on Windows. On POSIX, while a drive is installed, every file call
-// of this process that names "C:\..." or "C:/..." (fopen, open, stat, mkdir,
-// rename, remove and the rest of MappedCalls()) reaches the place under the
-// drive's root instead; other paths are untouched. On Windows C: is real and
+// The drive seam: where the plug-ins name files. The hosts hand the plug-ins
+// Windows-form paths ("C:\Users\...") and the plug-ins open them with their
+// own C library, as they do on Windows. On POSIX a plug-in's Linux build is
+// linked with the linker's --wrap for exactly the path calls it imports
+// (MappedCalls(), from DriveCalls.txt), so those calls reach this library:
+// while a drive is installed, a "C:\..." or "C:/..." text names the place
+// under the drive's root (SimulatedDrive::ToNative, the one mapping the
+// stand-in SDKs use too) and other paths are untouched. Nothing else in the
+// process is mapped: the host executables export no C library call, and the
+// simulator's own files keep their native names. On Windows C: is real and
 // nothing is mapped.
 //
 // Written files: while a thread records, each file it opens for writing or
-// renames into place is noted with the text it was named by and where it went.
+// renames into place through the seam is noted with the text it was named
+// by and where it went; so is each file a simulated host writes on a
+// plug-in's behalf and notes with NoteFileWrite.
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,7 +41,7 @@ public:
 
     // Whether this build maps drive paths at all.
     static bool Maps();
-    // The C library calls that are mapped (empty where nothing is).
+    // The C library calls the seam covers (empty where nothing is mapped).
     static const std::vector<std::string>& MappedCalls();
 
 private:
@@ -57,5 +64,13 @@ public:
 private:
     std::vector<FileWrite> writes_;
 };
+
+// Whether a C library open mode ("wb", "r+b", "ab", ...) can change the file.
+// An update ("r+") writes as surely as "w" does: an export over the last one.
+inline bool OpenModeWrites(const char* mode) { return mode != nullptr && std::strpbrk(mode, "wa+") != nullptr; }
+
+// A simulated host's own write for a plug-in (an export, a file its file
+// layer opened for writing): noted like the plug-in's own. No-op on Windows.
+void NoteFileWrite(const std::string& text, const std::filesystem::path& native);
 
 }  // namespace simhost

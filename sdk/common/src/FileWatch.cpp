@@ -1,4 +1,4 @@
-#include "session/FileWatch.h"
+#include "simhost/FileWatch.h"
 
 #include <fstream>
 #include <iomanip>
@@ -7,7 +7,7 @@
 
 #include <openssl/evp.h>
 
-namespace hostsim {
+namespace simhost {
 
 std::string Sha256Hex(const std::filesystem::path& file) {
     std::ifstream stream(file, std::ios::binary);
@@ -46,10 +46,10 @@ nlohmann::json WrittenFile::ToJson(const std::filesystem::path& root) const {
 }
 
 FileWatch::FileWatch(std::filesystem::path root)
-    : root_(std::move(root)), recorder_(std::make_unique<simhost::FileWriteRecorder>()) {}
+    : root_(std::move(root)), recorder_(std::make_unique<FileWriteRecorder>()) {}
 
 std::vector<WrittenFile> FileWatch::Changes() {
-    std::vector<simhost::FileWrite> writes = recorder_->Take();
+    std::vector<FileWrite> writes = recorder_->Take();
     std::vector<WrittenFile> changed;
     for (auto it = writes.rbegin(); it != writes.rend(); ++it) {
         const std::filesystem::path native = std::filesystem::absolute(it->native).lexically_normal();
@@ -63,4 +63,4 @@ std::vector<WrittenFile> FileWatch::Changes() {
     return {changed.rbegin(), changed.rend()};
 }
 
-}  // namespace hostsim
+}  // namespace simhost

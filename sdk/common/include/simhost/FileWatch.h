@@ -1,8 +1,10 @@
 #pragma once
-// What the session wrote on the simulated machine: every file this thread
-// opened for writing (or renamed into place) since the last look, as the
-// simulated machine's C library saw it (simhost/DriveFiles.h), with size and
-// SHA-256. A file off the drive is listed too, marked as such.
+// What a session wrote on the simulated machine: every file the plug-ins
+// opened for writing (or renamed into place) through the drive seam on this
+// thread since the last look, and every file a simulated host noted writing
+// for them (simhost/DriveFiles.h), with size and SHA-256. A file a plug-in
+// wrote off the drive is listed too, marked as such. The simulator's own
+// files never pass the seam and are never listed.
 
 #include <cstdint>
 #include <filesystem>
@@ -14,7 +16,7 @@
 
 #include "simhost/DriveFiles.h"
 
-namespace hostsim {
+namespace simhost {
 
 std::string Sha256Hex(const std::filesystem::path& file);
 
@@ -40,7 +42,7 @@ public:
 
 private:
     std::filesystem::path root_;
-    std::unique_ptr<simhost::FileWriteRecorder> recorder_;
+    std::unique_ptr<FileWriteRecorder> recorder_;
 };
 
-}  // namespace hostsim
+}  // namespace simhost
