@@ -2,8 +2,11 @@
 // in a private user and mount namespace (what `unshare -rm` makes), devices
 // are the machine's own.
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +26,64 @@
 #include "TempFolder.h"
 
 namespace tavro {
+
+// --- The platform half of ImageFileTesting.h -----------------------------------
+
+namespace testing {
+
+namespace fs = std::filesystem;
+
+SaveProcess::SaveProcess(const std::string& host, const fs::path& target, int megabytes) {
+    const fs::path helper = fs::read_symlink("/proc/self/exe").parent_path() / "tavro_save_helper";
+    const std::string size = std::to_string(megabytes);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl(helper.c_str(), helper.c_str(), host.c_str(), target.c_str(), size.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    process_ = child;
+    if (child < 0) ended_ = true;
+}
+
+SaveProcess::~SaveProcess() {
+    if (!ended_) Kill();
+}
+
+bool SaveProcess::Running() {
+    if (ended_) return false;
+    int status = 0;
+    if (::waitpid(static_cast<pid_t>(process_), &status, WNOHANG) == 0) return true;
+    ended_ = true;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
+}
+
+void SaveProcess::Kill() {
+    if (ended_) return;
+    ::kill(static_cast<pid_t>(process_), SIGKILL);
+    Wait();
+}
+
+int SaveProcess::Wait() {
+    if (!ended_) {
+        int status = 0;
+        ::waitpid(static_cast<pid_t>(process_), &status, 0);
+        ended_ = true;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return exitCode_;
+}
+
+void SetModifiedAgo(const fs::path& place, std::chrono::minutes ago) {
+    const timespec then[2] = {{::time(nullptr) - ago.count() * 60, 0}, {::time(nullptr) - ago.count() * 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, place.c_str(), then, AT_SYMLINK_NOFOLLOW), 0) << place;
+}
+
+void ExpectLeftAsCreated(const fs::path&) {}
+
+}  // namespace testing
+
 namespace {
 
 namespace fs = std::filesystem;
