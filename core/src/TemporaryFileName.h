@@ -1,6 +1,7 @@
 #pragma once
 // Shared by the platform halves of the binary file layer.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <optional>
@@ -12,6 +13,7 @@ namespace tavro {
 // ".tavro-" + 16 hex digits + ".tmp": short, so that it fits beside a target
 // whose name is as long as the file system allows; a new text on each call.
 std::string TemporaryFileName();
+inline constexpr std::size_t kTemporaryNameLength = 27;
 // Exactly that form: ".tavro-", 16 lower-case hex digits, ".tmp".
 bool IsTemporaryFileName(std::string_view name);
 

@@ -212,7 +212,7 @@ TEST(InterruptedSave, AKilledSaveKeepsTheOldFileAndALaterSaveRemovesWhatItLeft) 
             ".tavro-0123456789abcdef0.tmp",      // 17 digits
             ".tavro-0123456789abcdef.tmp.jpeg",
             "tavro-0123456789abcdef.tmp",
-            ".tavro-0123456789abcdef.TMP",
+            ".tavro-fedcba9876543210.TMP",  // (Windows names ignore case: no twin of a row above)
         };
         for (const auto& name : lookalikes) std::ofstream(folder.path() / name) << "kept";
         const fs::path folderNamedLikeOurs = folder.path() / ".tavro-00000000000000ff.tmp";
