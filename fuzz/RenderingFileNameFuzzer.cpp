@@ -3,7 +3,9 @@
 // it holds.
 //
 // Input: 4 bytes of seconds since 1970 (little-endian), 1 byte whose lowest
-// bit is the cut flag of a direct save, then the name.
+// bit is the cut flag of a direct save and whose next bit counts the save-as
+// limit in UTF-16 units (the Windows build's count) instead of bytes, then
+// the name.
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,7 +20,7 @@
 namespace {
 
 constexpr std::size_t kDirectSaveNameBytes = 100;
-constexpr std::size_t kComponentBytes = 255;  // what file systems take
+constexpr std::size_t kComponentLimit = 255;  // bytes on POSIX, UTF-16 units on Windows
 constexpr std::string_view kSeparator = " - ";
 constexpr std::string_view kExtension = ".jpeg";
 
@@ -45,12 +47,24 @@ std::string UtcTimestamp(std::uint32_t seconds) {
 }
 
 // Separators, what Windows refuses in names, and every character that
-// controls or disguises how a name is shown (C0, DEL, C1, bidirectional
-// marks and controls).
+// controls or disguises how a name is shown (C0, DEL, C1, the bidirectional
+// embeddings, overrides and isolates). The plain marks U+200E, U+200F and
+// U+061C are ordinary text.
 bool IsReplaced(char32_t c) {
     if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) return true;
     if (c < 0x80 && std::string_view("/\\<>:\"|?*").find(static_cast<char>(c)) != std::string_view::npos) return true;
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    return (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// A name's length as the limit counts it; each replaced ill-formed byte is
+// one "_".
+std::size_t Units(char32_t c, bool utf16) {
+    return utf16 ? fuzz::EncodeUtf16(c).size() : fuzz::EncodeUtf8(c).size();
+}
+std::size_t Length(std::string_view component, bool utf16) {
+    std::size_t length = 0;
+    for (const char32_t c : fuzz::CodePoints(component)) length += Units(c, utf16);
+    return length;
 }
 
 void CheckNoReplacedCharacterLeft(std::string_view component) {
@@ -67,8 +81,8 @@ void CheckNoReplacedCharacterLeft(std::string_view component) {
 
 // A well-formed name: the component is a whole-character prefix of the name
 // with every replaced character as "_", and no shorter than the longest such
-// prefix of the name's own bytes that fits the limit.
-void CheckWellFormedName(const std::string& name, std::string_view component, std::size_t limit) {
+// prefix of the name's own text that fits the limit in its units.
+void CheckWellFormedName(const std::string& name, std::string_view component, std::size_t limit, bool utf16) {
     FUZZ_CHECK(fuzz::IsWellFormedUtf8(component));
     const std::u32string original = fuzz::CodePoints(name);
     const std::u32string kept = fuzz::CodePoints(component);
@@ -76,9 +90,9 @@ void CheckWellFormedName(const std::string& name, std::string_view component, st
     for (std::size_t i = 0; i < kept.size(); ++i)
         FUZZ_CHECK(kept[i] == (IsReplaced(original[i]) ? U'_' : original[i]));
     if (kept.size() < original.size()) {
-        std::size_t bytes = 0;
-        for (std::size_t i = 0; i <= kept.size(); ++i) bytes += fuzz::EncodeUtf8(original[i]).size();
-        FUZZ_CHECK(bytes > limit);
+        std::size_t units = 0;
+        for (std::size_t i = 0; i <= kept.size(); ++i) units += Units(original[i], utf16);
+        FUZZ_CHECK(units > limit);
     }
 }
 
@@ -94,13 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 5) return 0;
     const std::uint32_t seconds = data[0] | data[1] << 8 | data[2] << 16 | static_cast<std::uint32_t>(data[3]) << 24;
     const bool cut = (data[4] & 1) != 0;
+    const bool utf16 = (data[4] & 2) != 0;
     const std::string name(reinterpret_cast<const char*>(data) + 5, size - 5);
 
     const std::string timestamp = tavro::MakeTimestamp(std::chrono::system_clock::from_time_t(seconds));
     FUZZ_CHECK(timestamp == UtcTimestamp(seconds));
 
     const std::string fileName =
-        tavro::MakeRenderingFileName(timestamp, name, cut ? tavro::NameCut::kDirectSave : tavro::NameCut::kSaveAsDefault);
+        tavro::MakeRenderingFileName(timestamp, name, cut ? tavro::NameCut::kDirectSave : tavro::NameCut::kSaveAsDefault,
+                                     utf16 ? tavro::NameUnits::kUtf16Units : tavro::NameUnits::kUtf8Bytes);
     const std::string head = timestamp + std::string(kSeparator);
     FUZZ_CHECK(fileName.size() >= head.size() + kExtension.size());
     FUZZ_CHECK(fileName.compare(0, head.size(), head) == 0);
@@ -109,10 +125,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string_view(fileName).substr(head.size(), fileName.size() - head.size() - kExtension.size());
 
     CheckNoReplacedCharacterLeft(component);
-    // A direct save keeps at most 100 bytes of the name; the save-as default
-    // is cut so that the whole file name fits one component.
-    const std::size_t limit = cut ? kDirectSaveNameBytes : kComponentBytes - head.size() - kExtension.size();
-    FUZZ_CHECK(component.size() <= limit);
-    if (fuzz::IsWellFormedUtf8(name)) CheckWellFormedName(name, component, limit);
+    // A direct save keeps at most 100 bytes of the name in either count; the
+    // save-as default is cut so that the whole file name fits one component
+    // in the file system's units (the fixed parts are ASCII, one unit a byte).
+    const bool inUnits = utf16 && !cut;
+    const std::size_t limit = cut ? kDirectSaveNameBytes : kComponentLimit - head.size() - kExtension.size();
+    FUZZ_CHECK(fuzz::IsWellFormedUtf8(component));  // never a lone surrogate or a split character
+    FUZZ_CHECK(Length(component, inUnits) <= limit);
+    if (fuzz::IsWellFormedUtf8(name)) CheckWellFormedName(name, component, limit, inUnits);
     return 0;
 }

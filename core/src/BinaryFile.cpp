@@ -53,4 +53,15 @@ std::string TemporaryFileName() {
     return name + ".tmp";
 }
 
+bool IsTemporaryFileName(std::string_view name) {
+    constexpr std::string_view kHead = ".tavro-";
+    constexpr std::string_view kTail = ".tmp";
+    constexpr std::size_t kDigits = 16;
+    if (name.size() != kHead.size() + kDigits + kTail.size()) return false;
+    if (name.substr(0, kHead.size()) != kHead || name.substr(kHead.size() + kDigits) != kTail) return false;
+    for (const char c : name.substr(kHead.size(), kDigits))
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
 }  // namespace tavro

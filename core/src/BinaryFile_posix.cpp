@@ -1,9 +1,11 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
 
 #include "TemporaryFileName.h"
 #include "tavro/BinaryFile.h"
@@ -37,6 +39,51 @@ bool WriteAll(int descriptor, const std::vector<unsigned char>& bytes) {
 
 bool IsReadOnly(const struct stat& status) { return (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }
 
+// What a save that was killed or lost its folder left: our own regular
+// files, by their exact name, old enough that no save still writes them.
+void RemoveStaleTemporaryFiles(const std::string& folder) {
+    DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (listing == nullptr) return;
+    const std::time_t now = std::time(nullptr);
+    const auto staleSeconds = std::chrono::duration_cast<std::chrono::seconds>(kStaleTemporaryAge).count();
+    while (const dirent* entry = ::readdir(listing)) {
+        if (!IsTemporaryFileName(entry->d_name)) continue;
+        struct stat status {};
+        if (::fstatat(::dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || now - status.st_mtime < staleSeconds) continue;
+        (void)::unlinkat(::dirfd(listing), entry->d_name, 0);
+    }
+    ::closedir(listing);
+}
+
+// The fallback where the folder takes no new file: the target itself,
+// truncated, written, flushed and closed, every step checked.
+bool WriteInPlace(int descriptor, const std::vector<unsigned char>& bytes) {
+    const bool done = ::ftruncate(descriptor, 0) == 0 && WriteAll(descriptor, bytes) && ::fsync(descriptor) == 0;
+    return ::close(descriptor) == 0 && done;
+}
+
+class Descriptor {
+public:
+    Descriptor() = default;
+    ~Descriptor() { Reset(-1); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    void Reset(int descriptor) {
+        if (descriptor_ >= 0) ::close(descriptor_);
+        descriptor_ = descriptor;
+    }
+    int Release() {
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        return descriptor;
+    }
+    bool Open() const { return descriptor_ >= 0; }
+
+private:
+    int descriptor_ = -1;
+};
+
 }  // namespace
 
 FilePtr OpenBinaryFile(const std::string& utf8Path, FileMode mode) {
@@ -52,10 +99,16 @@ bool ReplaceFileContents(const std::string& utf8Path, const std::vector<unsigned
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (!exists && errno != ENOENT) return false;
+    Descriptor writable;
     if (exists) {
         // Renaming would replace a device or a file the user protected;
         // writing into them was never what a save meant.
         if (!S_ISREG(existing.st_mode) || IsReadOnly(existing)) return false;
+        // Renaming needs only the folder's permission: the file itself must
+        // be one this user may write (its owner, group and ACL decide, and a
+        // read-only mount), as a save into it would have needed.
+        writable.Reset(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+        if (!writable.Open()) return false;
         // Through a link, the file it names gets the bytes, as a write would.
         char* resolved = ::realpath(target.c_str(), nullptr);
         if (resolved == nullptr) return false;
@@ -64,14 +117,21 @@ bool ReplaceFileContents(const std::string& utf8Path, const std::vector<unsigned
     }
 
     const std::string folder = FolderPrefix(target);
+    RemoveStaleTemporaryFiles(folder);
     std::string temporary;
     int descriptor = -1;
     for (int attempt = 0; descriptor < 0 && attempt < kNameAttempts; ++attempt) {
         temporary = folder + TemporaryFileName();
         descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0 && errno != EEXIST) return false;
+        if (descriptor >= 0 || errno == EEXIST) continue;
+        // A folder that takes no new file, around a file the user may write:
+        // the in-place write the earlier writer made, without the one-step
+        // guarantee.
+        if ((errno == EACCES || errno == EPERM) && writable.Open()) return WriteInPlace(writable.Release(), bytes);
+        return false;
     }
     if (descriptor < 0) return false;
+    writable.Reset(-1);
 
     bool done = WriteAll(descriptor, bytes);
     // The replaced file keeps its permissions; some file systems cannot set

@@ -29,11 +29,12 @@ bool IsForbiddenInFileName(char32_t c) {
     return c < 0x80 && std::string_view("/\\<>:\"|?*").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-// Controls, and the marks that reorder displayed text: "x\u202Egpj.exe"
-// would show another extension than the file has.
+// Controls, and the embeddings, overrides and isolates that reorder
+// displayed text: "x\u202Egpj.exe" would show another extension than the
+// file has. The plain direction marks (U+200E, U+200F, U+061C) reorder
+// nothing beyond their neighbours and belong to Arabic and Hebrew names.
 bool IsControlOrBidi(char32_t c) {
-    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-           (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 // Ill-formed bytes go too: a host's lenient decoder could read an overlong
@@ -53,10 +54,14 @@ std::string OneComponent(std::string_view name) {
     return component;
 }
 
-std::size_t NameBudget(NameCut cut, std::size_t timestampBytes) {
-    if (cut == NameCut::kDirectSave) return kNameByteLimit;
+// Bytes of the page's name that the file name keeps. The timestamp, the
+// separator and the extension are ASCII: one unit per byte in either count.
+std::size_t KeptNameBytes(std::string_view name, NameCut cut, NameUnits units, std::size_t timestampBytes) {
+    if (cut == NameCut::kDirectSave) return Utf8PrefixLength(name, kNameByteLimit);
     const std::size_t fixed = timestampBytes + std::strlen(kNameSeparator) + std::strlen(kRenderingExtension);
-    return fixed < kComponentByteLimit ? kComponentByteLimit - fixed : 0;
+    const std::size_t budget = fixed < kComponentLimit ? kComponentLimit - fixed : 0;
+    return units == NameUnits::kUtf16Units ? Utf8PrefixLengthInUtf16Units(name, budget)
+                                           : Utf8PrefixLength(name, budget);
 }
 
 template <class Path>
@@ -80,9 +85,14 @@ std::string MakeTimestamp(std::chrono::system_clock::time_point now) {
 }
 
 std::string MakeRenderingFileName(const std::string& timestamp, const std::string& name, NameCut cut) {
-    // Cut on the page's bytes, so the direct save keeps exactly its first
-    // bytes; replacing never makes the text longer.
-    const std::string_view kept(name.data(), Utf8PrefixLength(name, NameBudget(cut, timestamp.size())));
+    return MakeRenderingFileName(timestamp, name, cut, kBuildNameUnits);
+}
+
+std::string MakeRenderingFileName(const std::string& timestamp, const std::string& name, NameCut cut,
+                                  NameUnits units) {
+    // Cut on the page's text, so the direct save keeps exactly its first
+    // bytes; replacing never makes the text longer in either count.
+    const std::string_view kept(name.data(), KeptNameBytes(name, cut, units, timestamp.size()));
     return timestamp + kNameSeparator + OneComponent(kept) + kRenderingExtension;
 }
 
@@ -100,6 +110,8 @@ bool IsWindowsAbsolutePath(std::string_view path) {
     const bool drive = letter >= 'a' && letter <= 'z' && path.size() >= 2 && path[1] == ':' && isSeparator(2);
     return drive || (isSeparator(0) && isSeparator(1));
 }
+
+bool IsAbsolutePagePath(std::string_view path) { return IsWindowsAbsolutePath(path); }
 
 std::string PagePath(std::string hostFullPath) {
     std::replace(hostFullPath.begin(), hostFullPath.end(), '\\', '/');

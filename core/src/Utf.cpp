@@ -209,4 +209,17 @@ std::size_t Utf8PrefixLength(std::string_view utf8, std::size_t maxBytes) {
     return maxBytes;
 }
 
+std::size_t Utf8PrefixLengthInUtf16Units(std::string_view utf8, std::size_t maxUnits) {
+    std::size_t units = 0;
+    std::size_t at = 0;
+    while (at < utf8.size()) {
+        const std::optional<Utf8Char> character = DecodeUtf8At(utf8, at);
+        const std::size_t needs = character && character->value > 0xFFFF ? 2 : 1;
+        if (units + needs > maxUnits) break;
+        units += needs;
+        at += character ? character->length : 1;
+    }
+    return at;
+}
+
 }  // namespace tavro

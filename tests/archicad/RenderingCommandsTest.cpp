@@ -332,6 +332,8 @@ TEST_F(RenderingCommands, SetRenderingsFolderStartsInAnExistingCurrentFolderOnly
 }
 
 TEST_F(RenderingCommands, ChosenFolderBecomesThePagesRenderDirectory) {
+    // A folder dialog picks a folder that is there.
+    fs::create_directories(Drive("Chosen/O'Neil"));
     const struct {
         DG::FileDialogAnswer answer;
         std::vector<std::string> scripts;
@@ -346,14 +348,28 @@ TEST_F(RenderingCommands, ChosenFolderBecomesThePagesRenderDirectory) {
         Call("setRenderingsFolder", json(""));
         EXPECT_EQ(Scripts(), c.scripts);
     }
-    EXPECT_FALSE(fs::exists(Drive("Chosen"))) << "the folder is neither created nor tested";
+    EXPECT_TRUE(fs::is_empty(Drive("Chosen/O'Neil"))) << "nothing is made in the chosen folder";
     EXPECT_TRUE(Records().reports.empty());
+}
+
+// The simulated dialog itself: an answerer confirming a folder that is not
+// on the drive is a fault of the simulation (a real folder dialog cannot
+// pick one), and it must not pass as a chosen folder.
+TEST_F(RenderingCommands, AFolderDialogAnswerForAMissingFolderIsCaught) {
+    Answer(DG::FileDialogAnswer{true, {}, "C:\\Missing\\Renderings"});
+    try {
+        Call("setRenderingsFolder", json(""));
+    } catch (const std::invalid_argument&) {
+    }
+    EXPECT_TRUE(Scripts().empty()) << "a missing folder became the page's renderings folder";
+    EXPECT_FALSE(fs::exists(Drive("Missing")));
 }
 
 #if !defined(_WIN32)
 // What the page keeps is the Windows form the host named, its backslashes
 // turned into "/" by the add-on: exactly what it would keep on Windows.
 TEST_F(RenderingCommands, ThePageKeepsWindowsFormFolders) {
+    fs::create_directories(Drive("Users/A/Renderings"));
     Answer(acsim::ConfirmFolder("C:\\Users\\A\\Renderings"));
     Call("setRenderingsFolder", json(""));
     Call("saveRenderedImage", json::array({"QUJD", "", "x"}));

@@ -13,6 +13,7 @@ class Session : public ArchicadTest {};
 
 TEST_F(Session, PageSeesTheSameImageEventAsFromVectorworksAndTheStoredValues) {
     OpenPalette();
+    std::filesystem::create_directories(Drive("Chosen"));  // a folder dialog picks a folder that is there
     Controls().fileDialogs = [](const DG::FileDialogRequest&) { return acsim::ConfirmFolder("C:/Chosen"); };
     host.CallFunction("ACAPI", "registerAppRequest", std::nullopt);
     host.CallFunction("ACAPI", "getPreviewImage", std::nullopt);

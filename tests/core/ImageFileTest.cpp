@@ -1,9 +1,11 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -148,6 +150,86 @@ TEST_F(ImageFileTest, NonAsciiFolderNamesWorkForBothPathForms) {
     WriteImageFile("QUI=", utf8);
     EXPECT_EQ(Contents(utf8), "AB");
     EXPECT_EQ(testing::Entries(folder), std::set<std::string>{"ü.jpeg"});
+}
+
+// --- Interrupted saves ----------------------------------------------------------
+
+namespace fs = std::filesystem;
+
+// The temporary file a save is writing in the folder, once it holds bytes.
+std::optional<fs::path> WrittenTemporaryFile(const fs::path& folder) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().u8string();
+        if (name.rfind(".tavro-", 0) == 0 && fs::file_size(it->path(), error) > 0 && !error) return it->path();
+    }
+    return std::nullopt;
+}
+
+// A process killed while it writes 100 MB: the old file stays whole and its
+// temporary file stays behind, until a save into the folder finds it stale.
+// Only our own names go; one still fresh may be another save's and stays.
+TEST(InterruptedSave, AKilledSaveKeepsTheOldFileAndALaterSaveRemovesWhatItLeft) {
+    using std::chrono::minutes;
+    for (const auto& host : HostWrites()) {
+        testing::TempFolder folder;
+        const fs::path target = folder.path() / "render.jpeg";
+        std::ofstream(target, std::ios::binary) << "old bytes";
+
+        std::optional<fs::path> left;
+        // A save that ends before the kill lands is no failure of the
+        // writer, only a missed moment: try again.
+        for (int attempt = 0; attempt < 3 && !left; ++attempt) {
+            testing::SaveProcess save(host.host, target, 100);
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (!left && save.Running() && std::chrono::steady_clock::now() < deadline) {
+                left = WrittenTemporaryFile(folder.path());
+                if (!left) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            if (left) {
+                save.Kill();
+            } else {
+                EXPECT_EQ(save.Wait(), 0) << host.host << ": the save process failed";
+                EXPECT_EQ(fs::file_size(target), 100u << 20) << host.host;
+                std::ofstream(target, std::ios::binary | std::ios::trunc) << "old bytes";
+            }
+        }
+        ASSERT_TRUE(left) << host.host << ": no save was caught in the middle of its write";
+        EXPECT_EQ(Contents(target), "old bytes") << host.host;
+        const std::string leftName = left->filename().u8string();
+        EXPECT_EQ(testing::Entries(folder.path()), (std::set<std::string>{leftName, "render.jpeg"})) << host.host;
+        testing::ExpectLeftAsCreated(*left);
+
+        host.write("QUJD", target.u8string());
+        EXPECT_EQ(Contents(target), "ABC") << host.host;
+        EXPECT_TRUE(fs::exists(*left)) << host.host << ": a fresh temporary file went";
+
+        // Names like ours that are not ours, all as old as the leftover.
+        const std::vector<std::string> lookalikes = {
+            ".tavro-0123456789abcdeg.tmp",       // not hex
+            ".tavro-0123456789ABCDEF.tmp",       // not ours: ours are lower case
+            ".tavro-0123456789abcde.tmp",        // 15 digits
+            ".tavro-0123456789abcdef0.tmp",      // 17 digits
+            ".tavro-0123456789abcdef.tmp.jpeg",
+            "tavro-0123456789abcdef.tmp",
+            ".tavro-fedcba9876543210.TMP",  // (Windows names ignore case: no twin of a row above)
+        };
+        for (const auto& name : lookalikes) std::ofstream(folder.path() / name) << "kept";
+        const fs::path folderNamedLikeOurs = folder.path() / ".tavro-00000000000000ff.tmp";
+        fs::create_directory(folderNamedLikeOurs);
+        const fs::path notYetStale = folder.path() / ".tavro-1111111111111111.tmp";
+        std::ofstream(notYetStale) << "another save's";
+        for (const auto& name : lookalikes) testing::SetModifiedAgo(folder.path() / name, minutes(60));
+        testing::SetModifiedAgo(folderNamedLikeOurs, minutes(60));
+        testing::SetModifiedAgo(notYetStale, minutes(4));
+        testing::SetModifiedAgo(*left, minutes(6));
+
+        host.write("QUI=", target.u8string());
+        EXPECT_EQ(Contents(target), "AB") << host.host;
+        std::set<std::string> expected(lookalikes.begin(), lookalikes.end());
+        expected.insert({"render.jpeg", folderNamedLikeOurs.filename().u8string(), notYetStale.filename().u8string()});
+        EXPECT_EQ(testing::Entries(folder.path()), expected) << host.host;
+    }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // in a private user and mount namespace (what `unshare -rm` makes), devices
 // are the machine's own.
 #include <fcntl.h>
+#include <grp.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +26,64 @@
 #include "TempFolder.h"
 
 namespace tavro {
+
+// --- The platform half of ImageFileTesting.h -----------------------------------
+
+namespace testing {
+
+namespace fs = std::filesystem;
+
+SaveProcess::SaveProcess(const std::string& host, const fs::path& target, int megabytes) {
+    const fs::path helper = fs::read_symlink("/proc/self/exe").parent_path() / "tavro_save_helper";
+    const std::string size = std::to_string(megabytes);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl(helper.c_str(), helper.c_str(), host.c_str(), target.c_str(), size.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    process_ = child;
+    if (child < 0) ended_ = true;
+}
+
+SaveProcess::~SaveProcess() {
+    if (!ended_) Kill();
+}
+
+bool SaveProcess::Running() {
+    if (ended_) return false;
+    int status = 0;
+    if (::waitpid(static_cast<pid_t>(process_), &status, WNOHANG) == 0) return true;
+    ended_ = true;
+    exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return false;
+}
+
+void SaveProcess::Kill() {
+    if (ended_) return;
+    ::kill(static_cast<pid_t>(process_), SIGKILL);
+    Wait();
+}
+
+int SaveProcess::Wait() {
+    if (!ended_) {
+        int status = 0;
+        ::waitpid(static_cast<pid_t>(process_), &status, 0);
+        ended_ = true;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return exitCode_;
+}
+
+void SetModifiedAgo(const fs::path& place, std::chrono::minutes ago) {
+    const timespec then[2] = {{::time(nullptr) - ago.count() * 60, 0}, {::time(nullptr) - ago.count() * 60, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, place.c_str(), then, AT_SYMLINK_NOFOLLOW), 0) << place;
+}
+
+void ExpectLeftAsCreated(const fs::path&) {}
+
+}  // namespace testing
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -241,6 +302,131 @@ TEST(ReplacedFile, KeepsItsPermissionsAndANewFileGetsTheUsualOnes) {
         EXPECT_EQ(modeOf(kept), 0640u) << host.host;
         EXPECT_EQ(modeOf(fresh), 0666u & ~mask) << host.host;
     }
+}
+
+// --- Permissions, as a user without root's rights ---------------------------------
+
+constexpr uid_t kNobody = 65534;
+constexpr int kCannotDrop = 78;
+
+// Runs the scenario in a child process that has become nobody (no
+// supplementary groups, no capabilities), so the file system's permission
+// checks apply as they do to a user; root passes every one of them. The
+// parent prepares the files as root. Skips where the test is not root and
+// so cannot become another user.
+void AsNobody(const std::function<void()>& scenario) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can become another user to check permissions";
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(kCannotDrop);
+        scenario();
+        std::fflush(nullptr);
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the scenario's process ended by a signal";
+    ASSERT_NE(WEXITSTATUS(status), kCannotDrop) << "could not become nobody";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the scenario failed as nobody (see above)";
+}
+
+class PermissionTest : public ::testing::Test {
+protected:
+    // A folder nobody may enter; whether nobody may add files to it is the row's.
+    fs::path Folder(const std::string& name, bool nobodyOwnsIt) {
+        const fs::path folder = root_.path() / name;
+        fs::create_directory(folder);
+        ::chmod(folder.c_str(), 0755);
+        if (nobodyOwnsIt) {
+            EXPECT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+        }
+        return folder;
+    }
+    fs::path File(const fs::path& folder, const std::string& name, bool nobodyOwnsIt, mode_t mode = 0644) {
+        const fs::path file = folder / name;
+        WriteFile(file, "old bytes");
+        ::chmod(file.c_str(), mode);
+        if (nobodyOwnsIt) {
+            EXPECT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+        }
+        return file;
+    }
+    void SetUp() override { ::chmod(root_.path().c_str(), 0755); }
+
+    testing::TempFolder root_;
+};
+
+// rename() needs only the folder's permission: the file's own must be asked.
+TEST_F(PermissionTest, AFileTheUserMayNotWriteIsRefusedInAFolderTheUserMayWrite) {
+    const fs::path folder = Folder("mine", true);
+    const fs::path others = File(folder, "others.jpeg", false);           // root's, 0644
+    const fs::path groups = File(folder, "group.jpeg", false, 0664);       // root's group may write
+    AsNobody([&] {
+        for (const auto& host : HostWrites()) {
+            for (const fs::path& target : {others, groups}) {
+                ExpectWriteFailure(host, "QUJD", target.u8string());
+                EXPECT_EQ(Contents(target), "old bytes") << host.host << " " << target;
+            }
+            EXPECT_EQ(Entries(folder), (std::set<std::string>{"group.jpeg", "others.jpeg"})) << host.host;
+        }
+    });
+}
+
+// The folder takes no new file, the file is the user's: written in place,
+// as a plain save would. A folder that takes no new file has none to add.
+TEST_F(PermissionTest, AWritableFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    const fs::path folder = Folder("shared", false);
+    const fs::path target = File(folder, "render.jpeg", true);
+    AsNobody([&] {
+        for (const auto& host : HostWrites()) {
+            host.write("QUJDREVG", target.u8string());
+            EXPECT_EQ(Contents(target), "ABCDEF") << host.host;
+            host.write("QUI=", target.u8string());  // shorter: nothing of the old tail stays
+            EXPECT_EQ(Contents(target), "AB") << host.host;
+            ExpectWriteFailure(host, "QUJD", (folder / "new.jpeg").u8string());
+            EXPECT_EQ(Entries(folder), std::set<std::string>{"render.jpeg"}) << host.host;
+        }
+        struct stat status {};
+        EXPECT_EQ(::stat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, kNobody);  // the same file, not a new one
+    });
+}
+
+// In place, a write that fails (here the file-size limit, a real EFBIG) is
+// reported; this is the one case that may leave the file short.
+TEST_F(PermissionTest, AFailedInPlaceWriteIsReported) {
+    const fs::path folder = Folder("shared", false);
+    const fs::path target = File(folder, "render.jpeg", true);
+    AsNobody([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        for (const auto& host : HostWrites()) {
+            ExpectWriteFailure(host, Base64OfAbc(4096), target.u8string());
+            EXPECT_LE(fs::file_size(target), 4096u) << host.host;
+            EXPECT_EQ(Entries(folder), std::set<std::string>{"render.jpeg"}) << host.host;
+        }
+    });
+}
+
+// Stale names of ours that are not our files: a link (whose target is not
+// ours to remove) and another user's file stay.
+TEST_F(PermissionTest, StaleCleanupTakesOnlyThisUsersRegularFiles) {
+    const fs::path folder = Folder("mine", true);
+    const fs::path elsewhere = File(root_.path(), "elsewhere", false);
+    const fs::path link = folder / ".tavro-2222222222222222.tmp";
+    fs::create_symlink(elsewhere, link);
+    const fs::path others = File(folder, ".tavro-3333333333333333.tmp", false);
+    const fs::path ours = File(folder, ".tavro-4444444444444444.tmp", true);
+    for (const fs::path& place : {link, others, ours}) testing::SetModifiedAgo(place, std::chrono::minutes(60));
+    AsNobody([&] {
+        for (const auto& host : HostWrites()) host.write("QUJD", (folder / "render.jpeg").u8string());
+        EXPECT_EQ(Entries(folder), (std::set<std::string>{".tavro-2222222222222222.tmp",
+                                                          ".tavro-3333333333333333.tmp", "render.jpeg"}));
+        EXPECT_EQ(Contents(elsewhere), "old bytes");
+    });
 }
 
 }  // namespace

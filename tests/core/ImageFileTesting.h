@@ -3,6 +3,8 @@
 // with their location numbers, and the folder listing that shows a
 // temporary file left behind.
 
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -60,5 +62,33 @@ inline std::string Base64OfAbc(std::size_t repeats) {
     for (std::size_t i = 0; i < repeats; ++i) text += "QUJD";
     return text;
 }
+
+// A save in a process of its own: tavro_save_helper, beside the test
+// program, writing megabytes of "ABC" through that host's write form.
+class SaveProcess {
+public:
+    SaveProcess(const std::string& host, const std::filesystem::path& target, int megabytes);
+    ~SaveProcess();  // kills it when it still runs
+    SaveProcess(const SaveProcess&) = delete;
+    SaveProcess& operator=(const SaveProcess&) = delete;
+
+    bool Running();
+    // A real kill: SIGKILL, or TerminateProcess on Windows; waits for the end.
+    void Kill();
+    // Waits for the end; the exit code, or -1 when it was killed.
+    int Wait();
+
+private:
+    std::intptr_t process_ = -1;
+    bool ended_ = false;
+    int exitCode_ = -1;
+};
+
+// Sets the file's (or folder's) modification time to that long ago.
+void SetModifiedAgo(const std::filesystem::path& place, std::chrono::minutes ago);
+
+// What a temporary file left behind must be besides its name: hidden and
+// temporary on Windows; nothing more elsewhere.
+void ExpectLeftAsCreated(const std::filesystem::path& temporary);
 
 }  // namespace tavro::testing

@@ -87,12 +87,65 @@ TEST(RenderingFileName, CutsByWholeCharactersForEachKindOfSave) {
         {std::string(kSaveAsName - 3, 'a') + "\xE8\xA8\xAD" + "b", NameCut::kSaveAsDefault,
          ts + " - " + std::string(kSaveAsName - 3, 'a') + "\xE8\xA8\xAD.jpeg"},
     };
+    // In bytes, as POSIX file systems count (the units test below has the
+    // Windows count).
     for (const auto& c : cases) {
-        const std::string fileName = MakeRenderingFileName(ts, c.name, c.cut);
+        const std::string fileName = MakeRenderingFileName(ts, c.name, c.cut, NameUnits::kUtf8Bytes);
         EXPECT_EQ(fileName, c.expected) << c.name;
         EXPECT_LE(fileName.size(), c.cut == NameCut::kDirectSave ? 127u : 255u) << c.name;
     }
     EXPECT_EQ(MakeRenderingFileName(ts, name300, NameCut::kSaveAsDefault).size(), 255u);
+}
+
+// The save-as default fits the file system's count of a name: 255 bytes on
+// POSIX builds, 255 UTF-16 units on Windows, where a letter of two bytes is
+// one unit and a character beyond U+FFFF two, never split into a lone half.
+TEST(RenderingFileName, SaveAsDefaultIsCutInTheUnitsOfTheFileSystem) {
+    const std::string ts = "2024-05-03 14-05-09";
+    const auto repeat = [](const std::string& text, std::size_t times) {
+        std::string out;
+        for (std::size_t i = 0; i < times; ++i) out += text;
+        return out;
+    };
+    const std::string zhe = "\xD0\x96";            // Cyrillic, two bytes, one unit
+    const std::string house = "\xF0\x9F\x8F\xA0";  // U+1F3E0, four bytes, two units
+    struct Case {
+        std::string name;
+        NameUnits units;
+        std::string kept;
+    };
+    const std::vector<Case> cases = {
+        // 120 Cyrillic letters: 240 bytes, 120 units; 228 of either are left for the name.
+        {repeat(zhe, 120), NameUnits::kUtf8Bytes, repeat(zhe, 114)},
+        {repeat(zhe, 120), NameUnits::kUtf16Units, repeat(zhe, 120)},
+        {repeat(zhe, 300), NameUnits::kUtf16Units, repeat(zhe, 228)},
+        // A pair of units across the cut goes whole: 227 units and one pair is 229.
+        {std::string(227, 'a') + house, NameUnits::kUtf16Units, std::string(227, 'a')},
+        {std::string(226, 'a') + house + "b", NameUnits::kUtf16Units, std::string(226, 'a') + house},
+        {repeat(house, 115), NameUnits::kUtf16Units, repeat(house, 114)},
+        // Each ill-formed byte is the one "_" it becomes.
+        {std::string(300, '\x80'), NameUnits::kUtf16Units, std::string(228, '_')},
+        // ASCII counts alike.
+        {std::string(300, 'n'), NameUnits::kUtf16Units, std::string(228, 'n')},
+        {std::string(300, 'n'), NameUnits::kUtf8Bytes, std::string(228, 'n')},
+    };
+    for (const auto& c : cases) {
+        const std::string fileName = MakeRenderingFileName(ts, c.name, NameCut::kSaveAsDefault, c.units);
+        EXPECT_EQ(fileName, ts + " - " + c.kept + ".jpeg") << c.name.size() << " bytes";
+        const std::size_t length = c.units == NameUnits::kUtf16Units ? Utf8ToUtf16(fileName).size() : fileName.size();
+        EXPECT_LE(length, 255u);
+        EXPECT_TRUE(IsValidUtf8(fileName));
+    }
+    // A direct save keeps 100 bytes in either count.
+    EXPECT_EQ(MakeRenderingFileName(ts, repeat(zhe, 120), NameCut::kDirectSave, NameUnits::kUtf16Units),
+              ts + " - " + repeat(zhe, 50) + ".jpeg");
+#ifdef _WIN32
+    EXPECT_EQ(kBuildNameUnits, NameUnits::kUtf16Units);
+#else
+    EXPECT_EQ(kBuildNameUnits, NameUnits::kUtf8Bytes);
+#endif
+    EXPECT_EQ(MakeRenderingFileName(ts, repeat(zhe, 120), NameCut::kSaveAsDefault),
+              MakeRenderingFileName(ts, repeat(zhe, 120), NameCut::kSaveAsDefault, kBuildNameUnits));
 }
 
 // Every row holds for both kinds of save, and the file lands in the folder.
@@ -111,10 +164,13 @@ TEST(RenderingFileName, NameStaysOneVisibleComponentInsideTheFolder) {
         {"a\xC2\x80" "b\xC2\x85" "c\xC2\x9F", "a_b_c_"},
         // Bidirectional marks and controls: "x<RLO>gpj.exe" would show as "xexe.jpg".
         {"x\xE2\x80\xAEgpj.exe", "x_gpj.exe"},
-        {"\xE2\x80\x8E\xE2\x80\x8F", "__"},                          // U+200E, U+200F
         {"\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "____"},  // U+202A..U+202D
         {"\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "____"},  // U+2066..U+2069
-        {"\xD8\x9C", "_"},                                           // U+061C, the Arabic letter mark
+        // The plain direction marks of Arabic and Hebrew names stay: U+200E,
+        // U+200F and U+061C, the Arabic letter mark, and before the extension.
+        {"\xE2\x80\x8E\xE2\x80\x8F", "\xE2\x80\x8E\xE2\x80\x8F"},
+        {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\xE2\x80\x8F", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D\xE2\x80\x8F"},
+        {"\xD8\xA8\xD9\x8A\xD8\xAA\xD8\x9C 2", "\xD8\xA8\xD9\x8A\xD8\xAA\xD8\x9C 2"},
         // Their neighbours and other valid text stay as they are.
         {"\xC2\xA0\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA", "\xC2\xA0\xE2\x80\x8D\xE2\x80\xAF\xE2\x81\xA5\xE2\x81\xAA"},
         {"Entw\xC3\xBC" "rfe \xE8\xA8\xAD\xE8\xA8\x88 \xF0\x9F\x8F\xA0", "Entw\xC3\xBC" "rfe \xE8\xA8\xAD\xE8\xA8\x88 \xF0\x9F\x8F\xA0"},
@@ -144,49 +200,45 @@ TEST(RenderingFileName, NameStaysOneVisibleComponentInsideTheFolder) {
 
 // --- Page folder paths ----------------------------------------------------------
 
-// The one place that says which build the tests run on.
-#ifdef _WIN32
-constexpr bool kWindowsBuild = true;
-#else
-constexpr bool kWindowsBuild = false;
-#endif
-
-TEST(PageFolderPath, OnlyFullPathsCount) {
+// A lone leading separator is relative to the current drive on Windows, and
+// the POSIX build (the simulator's) counts it no folder either, so that a
+// page passing there passes on Windows.
+TEST(PageFolderPath, OnlyWindowsFullPathsCountOnEveryBuild) {
     struct Case {
         std::string path;
-        bool windows;  // IsWindowsAbsolutePath, and IsAbsolutePagePath on the Windows build
-        bool posix;    // IsAbsolutePagePath on the POSIX build
+        bool full;  // IsWindowsAbsolutePath and IsAbsolutePagePath alike
     };
     const std::vector<Case> cases = {
         // Drive letter, colon and either separator.
-        {"C:/Renderings", true, true},
-        {"c:\\Renderings", true, true},
-        {"Z:/", true, true},
-        {"C:\\", true, true},
+        {"C:/Renderings", true},
+        {"c:\\Renderings", true},
+        {"Z:/", true},
+        {"C:\\", true},
         // UNC: two leading separators of either kind.
-        {"\\\\server\\share", true, true},
-        {"//server/share", true, true},
-        {"\\/server", true, true},
-        // A lone leading separator: rooted on POSIX, relative to the drive on Windows.
-        {"/home/a/Renderings", false, true},
-        {"/", false, true},
-        {"\\Renderings", false, false},
+        {"\\\\server\\share", true},
+        {"//server/share", true},
+        {"\\/server", true},
+        // A lone leading separator.
+        {"/home/a/Renderings", false},
+        {"/Renderings", false},
+        {"/", false},
+        {"\\Renderings", false},
         // Relative forms.
-        {"", false, false},
-        {".", false, false},
-        {"..", false, false},
-        {"relative/dir", false, false},
-        {"C:relative", false, false},
-        {"C:", false, false},
-        {" C:/x", false, false},
-        {"1:/x", false, false},
-        {"CD:/x", false, false},
-        {"@:/x", false, false},
-        {"\xC3\xA4:/x", false, false},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"relative/dir", false},
+        {"C:relative", false},
+        {"C:", false},
+        {" C:/x", false},
+        {"1:/x", false},
+        {"CD:/x", false},
+        {"@:/x", false},
+        {"\xC3\xA4:/x", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(IsWindowsAbsolutePath(c.path), c.windows) << c.path;
-        EXPECT_EQ(IsAbsolutePagePath(c.path), kWindowsBuild ? c.windows : c.posix) << c.path;
+        EXPECT_EQ(IsWindowsAbsolutePath(c.path), c.full) << c.path;
+        EXPECT_EQ(IsAbsolutePagePath(c.path), c.full) << c.path;
     }
 }
 
@@ -203,6 +255,31 @@ TEST(StorePaths, RenderingsFolderLiesInTheCacheFolder) {
 
 // --- Folders through fake hosts -------------------------------------------------
 
+// The text a page names a test folder by: its Windows form. The fakes read
+// "C:" on POSIX builds as the machine's root, as the simulated drive reads
+// its own root.
+std::string PageText(const fs::path& native) {
+#ifdef _WIN32
+    return native.u8string();
+#else
+    return "C:" + native.u8string();
+#endif
+}
+
+// The same folder named without its drive ("/tmp/..." or "\\Users\\..."): a
+// place the host would find on the current drive, and no folder to the page.
+std::string WithoutDrive(const fs::path& native) {
+    const std::string text = native.u8string();
+    return text.size() > 1 && text[1] == ':' ? text.substr(2) : text;
+}
+
+fs::path FromPageText(const std::string& text) {
+#ifndef _WIN32
+    if (text.size() > 2 && text.compare(0, 2, "C:") == 0 && text[2] == '/') return fs::u8path(text.substr(2));
+#endif
+    return fs::u8path(text);
+}
+
 // Folders are real directories under a base folder; every host answer can be
 // broken on demand.
 template <class Base>
@@ -214,7 +291,7 @@ public:
         ++fromPathCalls;
         lastPath = fullPath;
         if (failFromPath) return std::nullopt;
-        return fs::u8path(fullPath);
+        return FromPageText(fullPath);
     }
     HostAnswer Exists(const fs::path& folder) override {
         if (existsCode != 0) return {existsCode, false};
@@ -324,24 +401,25 @@ TEST_F(StoreFolderTest, ArchicadFailuresKeepFoldersCreatedBefore) {
 
 TEST_F(StoreFolderTest, FolderExistsFollowsTheHostsAnswer) {
     FakeVectorworksFolders host(base_.path());
-    EXPECT_TRUE(FolderExists(host, base_.path().u8string()));
-    EXPECT_FALSE(FolderExists(host, (base_.path() / "missing").u8string()));
+    EXPECT_TRUE(FolderExists(host, PageText(base_.path())));
+    EXPECT_FALSE(FolderExists(host, PageText(base_.path() / "missing")));
     host.failFromPath = true;
-    EXPECT_FALSE(FolderExists(host, base_.path().u8string()));
+    EXPECT_FALSE(FolderExists(host, PageText(base_.path())));
     host.failFromPath = false;
     host.existsCode = 9;  // a failed query counts as absent
-    EXPECT_FALSE(FolderExists(host, base_.path().u8string()));
+    EXPECT_FALSE(FolderExists(host, PageText(base_.path())));
 }
 
 // Texts that name no folder of the user's never reach the host, even where
 // the host would find one: "." and ".." exist in its working folder, and the
 // fake, like a C-string host, reads a path only up to its NUL.
 TEST_F(StoreFolderTest, TextsThatAreNotFullPathsNameNoFolder) {
-    const std::string existing = base_.path().u8string();
+    const std::string existing = PageText(base_.path());
     const std::vector<std::string> texts = {
         "", ".", "..", "relative/dir", "C:relative",
         existing + std::string(1, '\0') + "zzz",
         std::string(1, '\0') + existing,
+        WithoutDrive(base_.path()),
     };
     const fs::path defaultFolder = base_.path() / "Tavro" / "cache" / "renderings";
     for (const auto& text : texts) {
@@ -360,8 +438,7 @@ TEST_F(StoreFolderTest, TextsThatAreNotFullPathsNameNoFolder) {
 }
 
 TEST_F(StoreFolderTest, FullPathsReachTheHostUnchanged) {
-    std::vector<std::string> paths = {"C:/Renderings", "c:\\A/b\\", "\\\\server\\share", "//server/share/"};
-    if (!kWindowsBuild) paths.push_back("/home/a/Renderings");
+    const std::vector<std::string> paths = {"C:/Renderings", "c:\\A/b\\", "\\\\server\\share", "//server/share/"};
     for (const auto& path : paths) {
         FakeArchicadFolders host(base_.path());
         EXPECT_FALSE(FolderExists(host, path));  // on no drive of this test
@@ -376,12 +453,12 @@ TEST_F(StoreFolderTest, ResolveUsesAnExistingFolderElseTheCreatedDefault) {
     FakeVectorworksFolders vectorworks(base_.path());
     FakeArchicadFolders archicad(base_.path());
 
-    const auto given = ResolveRenderingsFolder(vectorworks, chosen.u8string());
+    const auto given = ResolveRenderingsFolder(vectorworks, PageText(chosen));
     EXPECT_EQ(given.folder, chosen);
     EXPECT_FALSE(given.usedDefault);
 
     const fs::path defaultFolder = base_.path() / "Tavro" / "cache" / "renderings";
-    for (const std::string& requested : {std::string(), (base_.path() / "missing").u8string()}) {
+    for (const std::string& requested : {std::string(), PageText(base_.path() / "missing")}) {
         const auto vw = ResolveRenderingsFolder(vectorworks, requested);
         EXPECT_EQ(vw.folder, defaultFolder);
         EXPECT_TRUE(vw.usedDefault);

@@ -3,7 +3,9 @@
 // wrote, what an interactive page reloads for and how shelved scripts are
 // served.
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -312,6 +314,28 @@ TEST(HttpPageServer, ListsWhatThePageFolderDoesNotHave) {
 // A script's record keeps its length, a prefix that cuts no character and
 // its digest: a long interactive session's transcript grows by records, not
 // by the scripts' texts.
+// A transcript written where a longer one lay (the same --transcript file
+// for a second, shorter session) is the new one alone: none of the old tail
+// may stay behind it, which would make the file invalid JSON.
+TEST(Transcript, WrittenOverALongerOneIsTheNewOneAlone) {
+    tavro::testing::TempFolder temp;
+    const auto file = temp.path() / "transcript.json";
+    Transcript longer;
+    for (int i = 0; i < 200; ++i) longer.Log("console", {{"text", std::string(100, 'x')}});
+    ASSERT_EQ(longer.WriteTo(file), std::nullopt);
+    const auto longSize = std::filesystem::file_size(file);
+
+    Transcript shorter;
+    shorter.Log("session", {{"host", "archicad"}});
+    ASSERT_EQ(shorter.WriteTo(file), std::nullopt);
+    EXPECT_LT(std::filesystem::file_size(file), longSize);
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const nlohmann::json read = nlohmann::json::parse(text, nullptr, false);
+    ASSERT_FALSE(read.is_discarded()) << "not JSON: ..." << text.substr(text.size() > 200 ? text.size() - 200 : 0);
+    EXPECT_EQ(read, shorter.Data());
+}
+
 TEST(Transcript, ScriptsAreKeptAsLengthPrefixAndDigest) {
     struct Case {
         std::string text;

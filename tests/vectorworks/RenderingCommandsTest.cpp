@@ -1,6 +1,9 @@
 // Saving renderings, choosing and showing the renderings folder, opening
 // addresses, and how page arguments are read.
 
+#ifdef __linux__
+#include <malloc.h>
+#endif
 #include <regex>
 
 #include "VectorworksHostFixture.h"
@@ -578,6 +581,50 @@ TEST_F(RenderingCommandsTest, FolderPathWithANulNamesNoFolder) {
 
     EXPECT_THAT(FileNames(OnDrive("Renderings")), IsEmpty());
     EXPECT_THAT(host.GetRecords().folderPathTexts, Each(Not(::testing::Truly(HoldsNul))));
+}
+
+// Bytes the C library's heap has handed out; 0 where it does not say.
+std::size_t HeapInUse() {
+#ifdef __linux__
+    return mallinfo2().uordblks;
+#else
+    return 0;
+#endif
+}
+
+// The host's records keep a long folder text by its length, start and
+// digest, as the simulator's transcript keeps long scripts: a session whose
+// page names a 1 MB folder in every call must not pile the texts up.
+TEST_F(RenderingCommandsTest, LongFolderTextsAreRecordedByDigest) {
+    auto& host = OpenPage();
+    const std::string shortText = "C:/Renderings";
+    const std::string longText = "C:/" + std::string(1 << 20, 'a');
+    const std::string otherLongText = "C:/" + std::string(1 << 20, 'b');
+    const auto recordedBytes = [&] {
+        std::size_t bytes = 0;
+        for (const auto& text : host.GetRecords().folderPathTexts) bytes += text.capacity();
+        return bytes;
+    };
+    // One call first, so that what the first call sets up once is not counted.
+    Call("saveRenderedImage", {json(kAbcBase64), json(longText), json("x")});
+    host.ClearRecords();
+    const std::size_t before = HeapInUse();
+    for (int call = 0; call < 100; ++call) Call("saveRenderedImage", {json(kAbcBase64), json(longText), json("x")});
+    Call("saveRenderedImage", {json(kAbcBase64), json(otherLongText), json("x")});
+    Call("saveRenderedImage", {json(kAbcBase64), json(shortText), json("x")});
+    // Nor do the host's released folder identifiers keep their texts.
+    if (before != 0) {
+        EXPECT_LT(HeapInUse() - before, std::size_t{20} << 20);
+    }
+    const auto& texts = host.GetRecords().folderPathTexts;
+    ASSERT_THAT(texts, SizeIs(102));
+    EXPECT_LT(recordedBytes(), std::size_t{20} << 20);
+    // Each says how long the text was and tells different texts apart.
+    EXPECT_EQ(texts[0], texts[99]);
+    EXPECT_NE(texts[0], texts[100]);
+    EXPECT_THAT(texts[0], ::testing::HasSubstr("1048579"));
+    EXPECT_EQ(texts[0].rfind("C:/aaaa", 0), 0u) << texts[0].substr(0, 80);
+    EXPECT_EQ(texts[101], shortText);  // a short one stays as it came
 }
 
 TEST_F(RenderingCommandsTest, AddressWithANulReachesTheHostWhole) {

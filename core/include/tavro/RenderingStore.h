@@ -29,20 +29,32 @@ std::string MakeTimestamp(std::chrono::system_clock::time_point now);
 
 // A direct save keeps at most this many bytes of the page's name.
 inline constexpr std::size_t kNameByteLimit = 100;
-// The longest file-name component the common file systems take.
-inline constexpr std::size_t kComponentByteLimit = 255;
+// The longest file-name component the common file systems take, counted in
+// the units of NameUnits.
+inline constexpr std::size_t kComponentLimit = 255;
 
 enum class NameCut {
     kDirectSave,     // the page's name cut to kNameByteLimit bytes
-    kSaveAsDefault,  // the name cut so the whole result is at most kComponentByteLimit bytes
+    kSaveAsDefault,  // the name cut so the whole result is at most kComponentLimit units
 };
 
-// timestamp + " - " + name + ".jpeg". The name is first cut, by whole UTF-8
-// characters, as NameCut says, then made one file-name component: folder
+// How a file system counts a name's length: POSIX file systems in bytes,
+// Windows in UTF-16 units.
+enum class NameUnits { kUtf8Bytes, kUtf16Units };
+// What this build's file system counts (NameUnits_<platform>.cpp).
+extern const NameUnits kBuildNameUnits;
+
+// timestamp + " - " + name + ".jpeg". The name is first cut, by whole
+// characters, as NameCut says (the save-as default in the units given, by
+// default this build's), then made one file-name component: folder
 // separators, the characters Windows forbids, control characters (C0, DEL,
-// C1), the bidirectional marks and controls, and every byte that is not part
-// of well-formed UTF-8 become "_".
+// C1), the bidirectional embeddings, overrides and isolates, and every byte
+// that is not part of well-formed UTF-8 become "_". The marks U+200E, U+200F
+// and U+061C stay: Arabic and Hebrew names use them, and they cannot reorder
+// the extension.
 std::string MakeRenderingFileName(const std::string& timestamp, const std::string& name, NameCut cut);
+std::string MakeRenderingFileName(const std::string& timestamp, const std::string& name, NameCut cut,
+                                  NameUnits units);
 
 // --- Image writer -----------------------------------------------------------
 
@@ -162,8 +174,9 @@ Folder EnsureStoreFolder(ArchicadStoreFolderHost<Folder>& host, const std::strin
 // A drive letter, ":" and a separator ("/" or a backslash), or two leading
 // separators (UNC).
 bool IsWindowsAbsolutePath(std::string_view path);
-// The full paths a page may name as a folder: the Windows forms, and on POSIX
-// builds (which stand in for Windows and meet both) also a leading "/".
+// The full paths a page may name as a folder: the Windows forms only, on
+// every build, so that the POSIX build (the simulator's) refuses what the
+// Windows hosts would resolve against the current drive ("/Renderings").
 bool IsAbsolutePagePath(std::string_view path);
 
 // The folder named by a full path text when the host reports that it exists.

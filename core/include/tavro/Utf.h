@@ -32,4 +32,10 @@ std::optional<Utf8Char> DecodeUtf8At(std::string_view bytes, std::size_t offset)
 // inside a multi-byte UTF-8 sequence.
 std::size_t Utf8PrefixLength(std::string_view utf8, std::size_t maxBytes);
 
+// Length in bytes of the longest prefix that takes at most maxUnits UTF-16
+// units and ends between whole characters: a character beyond U+FFFF takes
+// two units and is never split between them; each ill-formed byte counts as
+// the one unit that replaces it.
+std::size_t Utf8PrefixLengthInUtf16Units(std::string_view utf8, std::size_t maxUnits);
+
 }  // namespace tavro

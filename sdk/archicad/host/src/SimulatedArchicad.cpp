@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 #include "GSUtilsSeam.hpp"
 #include "HostClock.hpp"
@@ -328,7 +330,15 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
     }
     DG::FileDialogAnswer InvokeFileDialog(const DG::FileDialogRequest& request) override {
         host.records_.dialogs.push_back(request);
-        return host.controls_.fileDialogs ? host.controls_.fileDialogs(request) : Cancel();
+        DG::FileDialogAnswer answer = host.controls_.fileDialogs ? host.controls_.fileDialogs(request) : Cancel();
+        // A folder dialog can only pick a folder that is there; an answerer
+        // that says otherwise would let a page pass here that fails on Windows.
+        if (answer.confirmed && !answer.folder.empty()) {
+            std::error_code error;
+            if (!std::filesystem::is_directory(host.Drive().ToNative(answer.folder), error))
+                throw std::invalid_argument("a folder dialog answer names no folder on the drive: " + answer.folder);
+        }
+        return answer;
     }
     void ItemResized(const DG::Item&, Int32 horizontal, Int32 vertical) override {
         host.records_.layout.push_back({Records::LayoutEvent::kResize, horizontal, vertical});

@@ -1,11 +1,33 @@
 #include "HostObjects.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <system_error>
 
 namespace vwsim {
 namespace {
 
 std::filesystem::path FromHostText(const std::string& utf8) { return std::filesystem::u8path(utf8); }
+
+// Longer folder texts are recorded by their start, length and digest, as the
+// simulator's transcript records long scripts.
+constexpr std::size_t kRecordedTextLimit = 4096;
+constexpr std::size_t kRecordedPrefix = 64;
+
+// FNV-1a, 64 bits: enough to tell two recorded texts apart.
+std::string Digest(const std::string& text) {
+    std::uint64_t hash = 0xCBF29CE484222325ULL;
+    for (const unsigned char c : text) hash = (hash ^ c) * 0x100000001B3ULL;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return hex;
+}
+
+std::string RecordedText(const std::string& text) {
+    if (text.size() <= kRecordedTextLimit) return text;
+    return text.substr(0, kRecordedPrefix) + "... (" + std::to_string(text.size()) + " bytes, fnv1a64 " +
+           Digest(text) + ")";
+}
 
 }  // namespace
 
@@ -24,7 +46,7 @@ VCOMError FolderIdentifier::Set(EFolderSpecifier folderSpec, bool bUserFolder, c
 
 VCOMError FolderIdentifier::Set(const TXString& fullPath) {
     const std::string text = fullPath.GetStdString();
-    host_.MutableRecords().folderPathTexts.push_back(text);
+    host_.MutableRecords().folderPathTexts.push_back(RecordedText(text));
     if (text.empty()) return kVCOMError_Failed;
     // A place off the machine keeps the name it was given and exists nowhere.
     path_ = host_.host.Drive().ToNative(text);

@@ -67,11 +67,20 @@ class Counted : public Interface {
 public:
     explicit Counted(ObjectLedger& ledger) : ledger_(ledger) {}
     Sint32 VCOM_CALLTYPE AddRef() override { return ledger_.AddRef(entry_); }
-    Sint32 VCOM_CALLTYPE Release() override { return ledger_.Release(entry_); }
+    Sint32 VCOM_CALLTYPE Release() override {
+        const Sint32 left = ledger_.Release(entry_);
+        if (left == 0) Unreferenced();
+        return left;
+    }
     void SetEntry(size_t entry) { entry_ = entry; }
     Sint32 References() const { return ledger_.References(entry_); }
 
 protected:
+    // The last reference went. The ledger keeps the object (so a late
+    // release is counted, not a crash), but it need not keep what it held:
+    // a session naming a long folder in every call would pile the texts up.
+    virtual void Unreferenced() {}
+
     ObjectLedger& ledger_;
     size_t entry_ = 0;
 };
@@ -156,6 +165,11 @@ public:
     void SetPath(std::filesystem::path path);
 
 private:
+    void Unreferenced() override {
+        std::filesystem::path().swap(path_);
+        std::string().swap(text_);
+    }
+
     SimulatedVectorworks::Impl& host_;
     std::filesystem::path path_;
     std::string text_;
@@ -175,6 +189,11 @@ public:
     const std::string& Text() const { return text_; }
 
 private:
+    void Unreferenced() override {
+        std::filesystem::path().swap(path_);
+        std::string().swap(text_);
+    }
+
     SimulatedVectorworks::Impl& host_;
     std::filesystem::path path_;
     std::string text_;

@@ -194,7 +194,9 @@ struct Records {
     // reference it was handed.
     std::vector<const IVWUnknown*> destroyedObjects;
     std::vector<PageEntry> page;  // scripts and registrations, interleaved in order
-    // Every text a folder identifier was set from as a full path, as received.
+    // Every text a folder identifier was set from as a full path, as received;
+    // one over 4 KiB as its first 64 bytes, "... (", its length, " bytes,
+    // fnv1a64 ", its digest in hex and ")".
     std::vector<std::string> folderPathTexts;
     // Dialogs whose start folder identifier had no reference left when they ran.
     int startFoldersReleasedEarly = 0;
