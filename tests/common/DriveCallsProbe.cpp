@@ -1,6 +1,7 @@
 // A library linked and loaded the way a plug-in is, making the path calls
 // the plug-ins make through the drive seam.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,4 +51,24 @@ PROBE bool ProbeRealpath(const char* path, char* out, int size) {
     if (fits) std::strcpy(out, resolved);
     std::free(resolved);
     return fits;
+}
+
+// Removes the plain files of a folder by their names relative to it, as the
+// writer clears its stale temporary files; how many it removed, or -1.
+PROBE int ProbeClearFolder(const char* path) {
+    DIR* listing = opendir(path);
+    if (listing == nullptr) return -1;
+    int removed = 0;
+    while (const dirent* entry = readdir(listing)) {
+        struct stat status;
+        if (fstatat(dirfd(listing), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) continue;
+        if (unlinkat(dirfd(listing), entry->d_name, 0) == 0) ++removed;
+    }
+    closedir(listing);
+    return removed;
+}
+// The same calls with an absolute name, which the opened folder does not hold.
+PROBE bool ProbeUnlinkAt(const char* path) {
+    struct stat status;
+    return fstatat(AT_FDCWD, path, &status, 0) == 0 && unlinkat(AT_FDCWD, path, 0) == 0;
 }

@@ -89,6 +89,13 @@ TEST_F(DriveFiles, EveryCoveredCallReachesTheDrive) {
     EXPECT_EQ(fs::path(resolved), fs::canonical(Root() / "Users/A/Out/inner/moved.txt"));
     ASSERT_TRUE(Call<bool (*)(const char*)>("ProbeUnlink")("C:\\Users\\A\\Out\\ProbeFopen.txt"));
     EXPECT_FALSE(fs::exists(Root() / "Users/A/Out/ProbeFopen.txt"));
+    // A folder listed and cleared by names relative to it.
+    std::ofstream(Root() / "Users/A/Out/inner/second.txt") << "2";
+    EXPECT_EQ(Call<int (*)(const char*)>("ProbeClearFolder")("C:\\Users\\A\\Out\\inner"), 2);
+    EXPECT_TRUE(fs::is_empty(Root() / "Users/A/Out/inner"));
+    std::ofstream(Root() / "Users/A/Out/inner/third.txt") << "3";
+    ASSERT_TRUE(Call<bool (*)(const char*)>("ProbeUnlinkAt")("C:/Users/A/Out/inner/third.txt"));
+    EXPECT_TRUE(fs::is_empty(Root() / "Users/A/Out/inner"));
     // ".." does not climb out of the drive.
     ASSERT_TRUE(Write("ProbeFopen", "C:\\..\\..\\escaped.txt", "x"));
     EXPECT_TRUE(fs::exists(Root() / "escaped.txt"));

@@ -4,6 +4,7 @@
    "C:/..." path to the drive's root and calls the C library's. This library
    is linked without --wrap, so its calls are the C library's own. */
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -72,11 +73,30 @@ SEAM int __wrap_unlink(const char* path) {
     return unlink(path_native);
 }
 
+/* Names relative to an opened folder are in that folder already; only an
+   absolute one can name the drive. */
+SEAM int __wrap_unlinkat(int folder, const char* path, int flags) {
+    MAP(path);
+    return unlinkat(folder, path_native, flags);
+}
+
 /* --- Asking about places */
 
 SEAM int __wrap_stat(const char* path, struct stat* buffer) {
     MAP(path);
     return stat(path_native, buffer);
+}
+
+SEAM int __wrap_fstatat(int folder, const char* path, struct stat* buffer, int flags) {
+    MAP(path);
+    return fstatat(folder, path_native, buffer, flags);
+}
+
+/* --- Listing folders */
+
+SEAM DIR* __wrap_opendir(const char* path) {
+    MAP(path);
+    return opendir(path_native);
 }
 
 /* The answer is native: what the plug-in builds on it needs no more mapping. */
