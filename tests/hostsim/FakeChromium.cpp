@@ -13,9 +13,12 @@ void FakeChromium::Emit(nlohmann::json event) {
     Push(event);
 }
 
-void FakeChromium::Navigate() {
+void FakeChromium::EndDocument() {
     Emit({{"method", "Runtime.executionContextDestroyed"}, {"params", {{"executionContextId", document_}}}});
     Emit({{"method", "Runtime.executionContextsCleared"}, {"params", nlohmann::json::object()}});
+}
+
+void FakeChromium::ShowNextDocument() {
     ++document_;
     Emit({{"method", "Runtime.executionContextCreated"},
           {"params",

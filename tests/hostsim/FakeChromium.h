@@ -60,7 +60,13 @@ public:
 
     // --- What the page does (callable from rules and from the fake host)
     // Ends the current document and shows the next, up to its load event.
-    void Navigate();
+    void Navigate() {
+        EndDocument();
+        ShowNextDocument();
+    }
+    // The two halves of a navigation, for a test that acts in between.
+    void EndDocument();
+    void ShowNextDocument();
     void CallHost(const nlohmann::json& call);  // the page calls the bridge
     void Console(const std::string& text);       // console.log(text)
     void Emit(nlohmann::json event);

@@ -121,7 +121,7 @@ struct NavigationCase {
     // The host's steps for a fake whose page navigates at the worst moment.
     std::function<HostScriptSteps(FakeChromium&)> steps;
     const char* record;       // what the transcript keeps of it
-    nlohmann::json expected;  // members that record has
+    nlohmann::json expected;  // the members of each such record, in order
 };
 
 std::vector<NavigationCase> NavigationCases() {
@@ -140,7 +140,7 @@ std::vector<NavigationCase> NavigationCases() {
                      return nlohmann::json{{"result", true}};
                  }};
          },
-         "droppedResult", {{"name", "ACAPI.saveRenderedImage"}, {"reason", "the document that called is gone"}}},
+         "droppedResult", {{{"name", "ACAPI.saveRenderedImage"}, {"reason", "the document that called is gone"}}}},
         // A Vectorworks call's script meets the navigation in the renderer.
         {"VectorworksCallScript", Serving::kNone,
          [](FakeChromium& chromium) {
@@ -161,7 +161,33 @@ std::vector<NavigationCase> NavigationCases() {
                      return nlohmann::json();
                  }};
          },
-         "undelivered", {{"while", "running a script"}, {"reason", "the page's document changed"}}},
+         "undelivered", {{{"while", "running a script"}, {"reason", "the page's document changed"}}}},
+        // Vectorworks defines its functions one by one when a document has
+        // loaded; the page reloads after the first, and the next document's
+        // machinery is not there yet for the second. The next load defines both.
+        {"VectorworksDefiningFunctions", Serving::kNone,
+         [](FakeChromium& chromium) {
+             chromium.On("Runtime.callFunctionOn", [&chromium](const nlohmann::json& command) -> std::optional<FakeChromium::Reply> {
+                 const nlohmann::json first = {{{"value", "tavroIntegrator.first"}}};
+                 if (chromium.Document() != 2 || command["params"].value("arguments", nlohmann::json()) != first) {
+                     return std::nullopt;
+                 }
+                 chromium.EndDocument();
+                 return FakeChromium::Error("Cannot find context with specified id");
+             });
+             return HostScriptSteps{
+                 {},
+                 [&chromium](PalettePage& page, int load) {
+                     page.DefineFunction("tavroIntegrator.first");
+                     page.DefineFunction("tavroIntegrator.second");
+                     if (load == 1) chromium.ShowNextDocument();
+                     if (load == 2) chromium.Console(kDone);
+                 },
+                 {}};
+         },
+         "undelivered",
+         {{{"while", "defining tavroIntegrator.first"}, {"reason", "the page's document changed"}},
+          {{"while", "defining tavroIntegrator.second"}, {"reason", "the page's document changed"}}}},
         // A preview's long script is being fetched when the page reloads;
         // the fetch's answer never comes.
         {"LongScriptFetch", Serving::kIntercept,
@@ -181,7 +207,7 @@ std::vector<NavigationCase> NavigationCases() {
                  },
                  {}};
          },
-         "undelivered", {{"while", "running a script"}, {"reason", "the page's document changed"}}},
+         "undelivered", {{{"while", "running a script"}, {"reason", "the page's document changed"}}}},
     };
 }
 
@@ -196,9 +222,9 @@ TEST(PageLife, ANavigationDropsWhatWasOnItsWayAndTheSessionGoesOn) {
             const Outcome outcome = RunScripted(chromium, c.steps(chromium), setting);
             EXPECT_EQ(outcome.exitCode, kExitPassed) << outcome.Reason();
             const std::vector<nlohmann::json> records = outcome.Records(c.record);
-            EXPECT_EQ(records.size(), 1u) << outcome.transcript.dump(1);
-            for (const auto& [key, value] : c.expected.items()) {
-                EXPECT_EQ(records.empty() ? nlohmann::json() : records[0][key], value) << key;
+            ASSERT_EQ(records.size(), c.expected.size()) << outcome.transcript.dump(1);
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                for (const auto& [key, value] : c.expected[i].items()) EXPECT_EQ(records[i][key], value) << key;
             }
             EXPECT_TRUE(outcome.Records("simulatorError").empty());
             EXPECT_EQ(chromium.Document(), 3);  // the blank one, the first and the reloaded one

@@ -107,7 +107,7 @@ std::optional<nlohmann::json> DevToolsConnection::Take(Clock::time_point deadlin
     return std::nullopt;
 }
 
-void DevToolsConnection::Pump() {
+void DevToolsConnection::CatchUp() {
     for (;;) {
         std::optional<nlohmann::json> message;
         {
@@ -141,7 +141,7 @@ void DevToolsConnection::SetObserver(std::function<void(const nlohmann::json&)> 
 nlohmann::json DevToolsConnection::Call(const Command& command) {
     const std::string& method = command.method;
     // What arrived already counts first: the document may be gone by now.
-    Pump();
+    CatchUp();
     auto pageGone = [&] {
         if (auto gone = gone_.find(command.sessionId); gone != gone_.end()) throw PageGone(gone->second);
     };

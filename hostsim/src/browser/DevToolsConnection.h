@@ -130,6 +130,10 @@ public:
         immediate_ = std::move(handler);
     }
 
+    // Takes everything that arrived already, without waiting: the observer
+    // then knows what the browser has said so far.
+    void CatchUp();
+
     // Commands for this page session end with PageGone once it is gone.
     void Watch(const std::string& sessionId) { watched_.push_back(sessionId); }
 
@@ -140,8 +144,6 @@ private:
     // A message the owner thread took: an answer is kept for its command
     // (or dropped), an event observed and handled or kept; true for events.
     bool Dispatch(nlohmann::json message);
-    // Everything that arrived already, without waiting.
-    void Pump();
     void NoteGone(const nlohmann::json& event);
     void ReadLoop();
 

@@ -19,6 +19,7 @@ PageMachinery::PageMachinery(PageView& page, std::string mainFrameId) : page_(pa
 void PageMachinery::Install() {
     page_.AddBinding(kBindingName);
     scriptId_ = page_.AddScriptOnNewDocument(BootstrapScript(objects_), true);
+    installed_ = true;
 }
 
 bool PageMachinery::IsDocumentEvent(const nlohmann::json& event) {
@@ -49,6 +50,7 @@ void PageMachinery::Observe(const nlohmann::json& event) {
             context.contains("id") && context["id"].is_number_integer()) {
             context_ = context["id"].get<long>();
             mainDocuments_.insert(*context_);
+            expectsMachinery_ = installed_;
             objectId_.clear();
             fetchRefused_ = false;
         }
@@ -102,7 +104,13 @@ void PageMachinery::DefineObject(const std::string& name, const std::vector<std:
 }
 
 std::optional<std::string> PageMachinery::DefineFunction(const std::string& fullName) {
-    if (!Ready()) return "the page has no simulator machinery (it is not the palette's document)";
+    if (!Ready()) page_.CatchUp();
+    if (!Ready()) {
+        // Between two documents, or the new one's machinery still on its
+        // way: the next document's load brings the host's definitions again.
+        if (!context_ || expectsMachinery_) throw DocumentGone(kDocumentChanged);
+        return "the page has no simulator machinery (it is not the palette's document)";
+    }
     return page_.CallFunctionOn(objectId_, "function (name) { this.defineFunction(name); }",
                                 nlohmann::json::array({fullName}), ForThisDocument());
 }

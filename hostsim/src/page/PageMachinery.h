@@ -92,6 +92,10 @@ private:
     ScriptShelf* shelf_ = nullptr;
     std::string shelfOrigin_;
     bool fetchRefused_ = false;  // by the current document (its CSP, say)
+    bool installed_ = false;
+    // The current document came after Install: its machinery is handed
+    // over (or on its way), unlike that of the start tab's blank document.
+    bool expectsMachinery_ = false;
 };
 
 }  // namespace hostsim

@@ -78,6 +78,8 @@ public:
     std::vector<unsigned char> Screenshot();
 
     nlohmann::json Call(const std::string& method, const nlohmann::json& params = nlohmann::json::object());
+    // The browser's events so far reach their observer (DevToolsConnection::CatchUp).
+    void CatchUp() { devTools_.CatchUp(); }
     // A command of the page's own session.
     nlohmann::json Call(Command command);
 
