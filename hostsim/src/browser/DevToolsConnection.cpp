@@ -158,7 +158,8 @@ nlohmann::json DevToolsConnection::Call(const Command& command) {
     if (!transport_->Send(text)) {
         throw BrowserGone("Chromium ended unexpectedly (could not send " + method + ")");
     }
-    const std::chrono::milliseconds own = commandTimeout_ + std::chrono::seconds((text.size() + command.transferBytes) >> 20);
+    const std::chrono::milliseconds own =
+        commandTimeout_ + std::chrono::seconds((text.size() + command.transferBytes) >> 20);
     const Clock::time_point ownDeadline = Clock::now() + own;
     const bool sessionFirst = deadline_ && *deadline_ <= ownDeadline;
     const Clock::time_point deadline = sessionFirst ? *deadline_ : ownDeadline;
@@ -170,6 +171,8 @@ nlohmann::json DevToolsConnection::Call(const Command& command) {
             answers_.erase(kept);
             if (answer.contains("error")) {
                 const std::string error = ErrorText(answer["error"]);
+                // A page that is gone for good outweighs a document that went.
+                pageGone();
                 if (auto why = documentGone()) throw DocumentGone(*why);
                 if (command.abandoned && SaysDocumentGone(error)) throw DocumentGone(kDocumentChanged);
                 throw DevToolsError(method + " failed: " + error);
@@ -183,10 +186,11 @@ nlohmann::json DevToolsConnection::Call(const Command& command) {
             throw DevToolsError("Chromium did not answer " + method + " within " + DurationText(own));
         }
         if (!Dispatch(std::move(*arrived))) continue;
-        pageGone();
-        if (auto why = documentGone()) {
+        const std::optional<std::string> why = documentGone();
+        if (why || gone_.count(command.sessionId) != 0) {
             // Its answer, whenever it comes, is nobody's.
             posted_.insert(id);
+            pageGone();
             throw DocumentGone(*why);
         }
     }

@@ -39,6 +39,7 @@ void Session::Loop() {
     if (done_ && !failure_ && !options_.interactive) HearLateRequests();
     ReportMissedFiles();
 }
+
 // The browser tells of the page's requests on another path than of its
 // console: a failure the page saw before it ended may still be on its way.
 // The page's requests are listened to until they have been quiet a while.
