@@ -439,7 +439,8 @@ TEST(ScriptShelf, ServesEachScriptOnceWhileShelved) {
     std::string script(9u << 20, 'x');
     script.replace(script.size() / 2, 4, "\xC3\xBC\xC3\xBC");
     const std::string path = shelf.Offer(script);
-    const std::string other = shelf.Offer("later();");
+    const std::string later = "later();";  // the shelf keeps no copy: it must outlive its path
+    const std::string other = shelf.Offer(later);
     // A host string's text arrives as UTF-8, a surrogate pair whole across
     // the pieces it is converted in.
     std::u16string script16(3u << 20, u'y');

@@ -17,6 +17,9 @@
 #include <string>
 #include <vector>
 
+#include "browser/DevToolsTransport.h"
+#include "browser/MessageFrames.h"
+
 namespace hostsim {
 
 struct ChromiumOptions {
@@ -29,18 +32,20 @@ struct ChromiumOptions {
     std::optional<int> debuggingPort;
 };
 
-class ChromiumProcess {
+class ChromiumProcess final : public DevToolsTransport {
 public:
     // Starts the browser; throws std::runtime_error with a readable reason.
     explicit ChromiumProcess(const ChromiumOptions& options);
-    ~ChromiumProcess();
+    ~ChromiumProcess() override;
     ChromiumProcess(const ChromiumProcess&) = delete;
     ChromiumProcess& operator=(const ChromiumProcess&) = delete;
 
+    // --- DevToolsTransport
     // Writes one message and its NUL terminator; false when the pipe is gone.
-    bool Send(const std::string& message);
+    bool Send(const std::string& message) override;
     // Blocks until one whole message arrived; nothing at end of stream.
-    std::optional<std::string> Receive();
+    std::optional<std::string> Receive() override;
+    void Close() override { Stop(); }
 
     // Ends the browser (politely, then by force) and removes its profile.
     void Stop();
@@ -52,7 +57,7 @@ public:
     // The last lines Chromium wrote to its error output (at most eight),
     // while it runs or until Stop; empty when it wrote none or when
     // TAVRO_HOSTSIM_CHROMIUM_LOG hands its output to the simulator's.
-    std::string LastErrorLines() const;
+    std::string LastErrorLines() const override;
 
     int Pid() const { return pid_; }
     const std::filesystem::path& ProfileFolder() const { return profile_; }
@@ -67,6 +72,7 @@ public:
 private:
     // Tells the reaper the profile is gone already, and waits for it.
     void StopReaper();
+    bool WriteAll(const char* data, std::size_t length);
 
     int pid_ = -1;
     int reaper_ = -1;      // removes the profile if we end abnormally
@@ -74,7 +80,7 @@ private:
     int toBrowser_ = -1;
     int fromBrowser_ = -1;
     std::filesystem::path profile_;
-    std::string buffer_;
+    MessageFrames frames_;
 };
 
 // Installs handlers for SIGINT, SIGTERM, SIGHUP and the crash signals that

@@ -520,10 +520,13 @@ ChromiumProcess::~ChromiumProcess() {
 }
 
 bool ChromiumProcess::Send(const std::string& message) {
-    std::string framed = message;
-    framed.push_back('\0');
-    const char* data = framed.data();
-    std::size_t left = framed.size();
+    // The message and its terminator as they are: a long script is not
+    // copied once more to add one byte.
+    static const char kTerminator = '\0';
+    return WriteAll(message.data(), message.size()) && WriteAll(&kTerminator, 1);
+}
+
+bool ChromiumProcess::WriteAll(const char* data, std::size_t left) {
     while (left > 0) {
         // A browser that stops reading (it drops messages beyond its limit)
         // must not hang the simulator.
@@ -544,17 +547,12 @@ bool ChromiumProcess::Send(const std::string& message) {
 
 std::optional<std::string> ChromiumProcess::Receive() {
     for (;;) {
-        std::size_t end = buffer_.find('\0');
-        if (end != std::string::npos) {
-            std::string message = buffer_.substr(0, end);
-            buffer_.erase(0, end + 1);
-            return message;
-        }
+        if (std::optional<std::string> message = frames_.Next()) return message;
         char chunk[1 << 16];
         ssize_t got = read(fromBrowser_, chunk, sizeof chunk);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return std::nullopt;
-        buffer_.append(chunk, static_cast<std::size_t>(got));
+        frames_.Append(std::string_view(chunk, static_cast<std::size_t>(got)));
     }
 }
 

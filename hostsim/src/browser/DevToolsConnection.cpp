@@ -23,6 +23,27 @@ void LogMessage(const char* direction, const std::string& text) {
     }
 }
 
+// What Chromium answers a command whose document went while it was on its
+// way; the event that says so may still be behind the answer.
+bool SaysDocumentGone(const std::string& text) {
+    for (const char* gone : {"Cannot find context with specified id", "Execution context was destroyed",
+                             "Inspected target navigated or closed", "Could not find object with given id"}) {
+        if (text.find(gone) != std::string::npos) return true;
+    }
+    return false;
+}
+
+std::string ErrorText(const nlohmann::json& error) {
+    return error.is_object() && error.contains("message") && error["message"].is_string()
+               ? error["message"].get<std::string>()
+               : error.dump();
+}
+
+std::string DurationText(std::chrono::milliseconds duration) {
+    return duration.count() % 1000 == 0 ? std::to_string(duration.count() / 1000) + " seconds"
+                                        : std::to_string(duration.count()) + " ms";
+}
+
 }  // namespace
 
 std::string TextAt(const nlohmann::json& object, const char* key) {
@@ -48,18 +69,18 @@ std::optional<std::string> PageGoneReason(const nlohmann::json& event, const std
     return std::nullopt;
 }
 
-DevToolsConnection::DevToolsConnection(const ChromiumOptions& options)
-    : process_(std::make_unique<ChromiumProcess>(options)) {
+DevToolsConnection::DevToolsConnection(std::unique_ptr<DevToolsTransport> transport)
+    : transport_(std::move(transport)) {
     reader_ = std::thread([this] { ReadLoop(); });
 }
 
 DevToolsConnection::~DevToolsConnection() {
-    process_->Stop();
+    transport_->Close();
     if (reader_.joinable()) reader_.join();
 }
 
 void DevToolsConnection::ReadLoop() {
-    while (auto text = process_->Receive()) {
+    while (auto text = transport_->Receive()) {
         LogMessage("<-", *text);
         nlohmann::json message = nlohmann::json::parse(*text, nullptr, false);
         // Only objects are protocol messages; anything else is dropped here
@@ -90,14 +111,62 @@ std::optional<nlohmann::json> DevToolsConnection::Take(Clock::time_point deadlin
     return std::nullopt;
 }
 
-nlohmann::json DevToolsConnection::Call(const std::string& method, const nlohmann::json& params,
-                                        const std::string& sessionId) {
-    if (auto gone = gone_.find(sessionId); gone != gone_.end()) throw PageGone(gone->second);
+void DevToolsConnection::CatchUp() {
+    for (;;) {
+        std::optional<nlohmann::json> message;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (inbox_.empty()) return;
+            message = std::move(inbox_.front());
+            inbox_.pop_front();
+        }
+        Dispatch(std::move(*message));
+    }
+}
+
+bool DevToolsConnection::Dispatch(nlohmann::json message) {
+    if (message.contains("id")) {
+        if (!message["id"].is_number_integer()) return false;
+        const long answered = message["id"].get<long>();
+        if (posted_.erase(answered) == 0) answers_[answered] = std::move(message);
+        return false;
+    }
+    NoteGone(message);
+    if (observer_) observer_(message);
+    if (!(immediate_ && immediate_(message))) events_.push_back(std::move(message));
+    return true;
+}
+
+void DevToolsConnection::SetObserver(std::function<void(const nlohmann::json&)> observer) {
+    observer_ = std::move(observer);
+    for (const nlohmann::json& event : events_) observer_(event);
+}
+
+nlohmann::json DevToolsConnection::Call(const Command& command) {
+    const std::string& method = command.method;
+    // What arrived already counts first: the document may be gone by now.
+    CatchUp();
+    auto pageGone = [&] {
+        if (auto gone = gone_.find(command.sessionId); gone != gone_.end()) throw PageGone(gone->second);
+    };
+    auto documentGone = [&]() -> std::optional<std::string> {
+        return command.abandoned ? command.abandoned() : std::nullopt;
+    };
+    pageGone();
+    if (auto why = documentGone()) throw DocumentGone(*why);
     const long id = ++nextId_;
-    if (!Send(id, method, params, sessionId)) {
+    nlohmann::json message = {{"id", id}, {"method", method}, {"params", command.params}};
+    if (!command.sessionId.empty()) message["sessionId"] = command.sessionId;
+    const std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    LogMessage("->", text);
+    if (!transport_->Send(text)) {
         throw BrowserGone(Gone("could not send " + method));
     }
-    const Clock::time_point deadline = deadline_ ? *deadline_ : Clock::now() + std::chrono::seconds(120);
+    const std::chrono::milliseconds own =
+        commandTimeout_ + std::chrono::seconds((text.size() + command.transferBytes) >> 20);
+    const Clock::time_point ownDeadline = Clock::now() + own;
+    const bool sessionFirst = deadline_ && *deadline_ <= ownDeadline;
+    const Clock::time_point deadline = sessionFirst ? *deadline_ : ownDeadline;
     for (;;) {
         // An immediate handler may have sent (and waited for) a command of its
         // own while this one waited; an answer it took for us is kept here.
@@ -105,27 +174,29 @@ nlohmann::json DevToolsConnection::Call(const std::string& method, const nlohman
             nlohmann::json answer = std::move(kept->second);
             answers_.erase(kept);
             if (answer.contains("error")) {
-                const nlohmann::json& error = answer["error"];
-                throw DevToolsError(method + " failed: " +
-                                    (error.is_object() && error.contains("message") && error["message"].is_string()
-                                         ? error["message"].get<std::string>()
-                                         : error.dump()));
+                const std::string error = ErrorText(answer["error"]);
+                // A page that is gone for good outweighs a document that went.
+                pageGone();
+                if (auto why = documentGone()) throw DocumentGone(*why);
+                if (command.abandoned && SaysDocumentGone(error)) throw DocumentGone(kDocumentChanged);
+                throw DevToolsError(method + " failed: " + error);
             }
             if (!answer.contains("result") || !answer["result"].is_object()) return nlohmann::json::object();
             return std::move(answer["result"]);
         }
-        std::optional<nlohmann::json> message = Take(deadline);
-        if (!message) throw DevToolsError("Chromium did not answer " + method + " in time");
-        if (!message->contains("id")) {
-            NoteGone(*message);
-            if (!(immediate_ && immediate_(*message))) events_.push_back(std::move(*message));
-            if (auto gone = gone_.find(sessionId); gone != gone_.end()) throw PageGone(gone->second);
-            continue;
+        std::optional<nlohmann::json> arrived = Take(deadline);
+        if (!arrived) {
+            if (sessionFirst) throw DevToolsError("Chromium did not answer " + method + " in time");
+            throw DevToolsError("Chromium did not answer " + method + " within " + DurationText(own));
         }
-        if (!(*message)["id"].is_number_integer()) continue;
-        const long answered = (*message)["id"].get<long>();
-        if (posted_.erase(answered) != 0) continue;
-        answers_[answered] = std::move(*message);
+        if (!Dispatch(std::move(*arrived))) continue;
+        const std::optional<std::string> why = documentGone();
+        if (why || gone_.count(command.sessionId) != 0) {
+            // Its answer, whenever it comes, is nobody's.
+            posted_.insert(id);
+            pageGone();
+            throw DocumentGone(*why);
+        }
     }
 }
 
@@ -139,7 +210,7 @@ std::string DevToolsConnection::Gone(const std::string& how) {
         heard = heard_;
     }
     if (heard) return text;
-    std::string lines = process_->LastErrorLines();
+    std::string lines = transport_->LastErrorLines();
     if (lines.empty()) return text;
     for (std::size_t at = 0; (at = lines.find('\n', at)) != std::string::npos; at += 3) lines.replace(at, 1, "\n  ");
     return text + "; the last lines of its error output:\n  " + lines;
@@ -159,7 +230,7 @@ bool DevToolsConnection::Send(long id, const std::string& method, const nlohmann
     if (!sessionId.empty()) command["sessionId"] = sessionId;
     const std::string text = command.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     LogMessage("->", text);
-    return process_->Send(text);
+    return transport_->Send(text);
 }
 
 void DevToolsConnection::NoteGone(const nlohmann::json& event) {
@@ -170,20 +241,17 @@ void DevToolsConnection::NoteGone(const nlohmann::json& event) {
 }
 
 std::optional<nlohmann::json> DevToolsConnection::NextEvent(Clock::time_point deadline) {
-    if (!events_.empty()) {
-        nlohmann::json event = std::move(events_.front());
-        events_.pop_front();
-        return event;
-    }
     for (;;) {
+        if (!events_.empty()) {
+            nlohmann::json event = std::move(events_.front());
+            events_.pop_front();
+            return event;
+        }
         std::optional<nlohmann::json> message = Take(deadline);
         if (!message) return std::nullopt;
-        if (message->contains("id")) {
-            if ((*message)["id"].is_number_integer()) posted_.erase((*message)["id"].get<long>());
-            continue;
-        }
-        NoteGone(*message);
-        if (!(immediate_ && immediate_(*message))) return message;
+        Dispatch(std::move(*message));
+        // No command waits now: an answer left over is nobody's.
+        answers_.clear();
     }
 }
 

@@ -17,7 +17,7 @@ public:
     explicit PageBrowser(PalettePage& page) : page_(page) {}
     void LoadURL(const std::string& url) override { page_.LoadAddress(url); }
     void ExecuteJS(const std::string& script) override { page_.RunScript(script); }
-    void ExecuteHostJS(std::u16string_view script) override { page_.RunUtf16Script(script); }
+    void ExecuteHostJS(std::u16string_view script) override { page_.RunScript(script); }
     void RegisterObject(const std::string& name, const std::vector<std::string>& functions) override {
         page_.DefineObject(name, functions);
     }

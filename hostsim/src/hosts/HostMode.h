@@ -14,6 +14,7 @@
 
 #include "hosts/DialogPolicy.h"
 #include "hosts/SimulatedDrawing.h"
+#include "page/HostScript.h"
 #include "session/Transcript.h"
 #include "simhost/SimulatedDrive.h"
 
@@ -24,11 +25,9 @@ class PalettePage {
 public:
     virtual ~PalettePage() = default;
     virtual void LoadAddress(const std::string& address) = 0;
-    // Runs a plug-in script in the page, in order, before returning.
-    virtual void RunScript(const std::string& script) = 0;
-    // The same for a script in UTF-16, as a host string holds it: a long one
-    // reaches the page without a whole UTF-8 copy of it.
-    virtual void RunUtf16Script(std::u16string_view script) = 0;
+    // Runs a plug-in script (UTF-8, or UTF-16 as a host string holds it) in
+    // the page, in order, before returning.
+    virtual void RunScript(HostScript script) = 0;
     // A page function at a dotted global path that calls back with the
     // arguments as an ordered list of JSON values (Vectorworks).
     virtual void DefineFunction(const std::string& fullName) = 0;

@@ -17,7 +17,7 @@ public:
     explicit PageWebView(PalettePage& page) : page_(page) {}
     void LoadAddress(const std::string& address) override { page_.LoadAddress(address); }
     void RunScript(const std::string& script) override { page_.RunScript(script); }
-    void RunHostScript(const std::u16string& script) override { page_.RunUtf16Script(script); }
+    void RunHostScript(const std::u16string& script) override { page_.RunScript(script); }
     void RegisterFunction(const std::string& fullName) override { page_.DefineFunction(fullName); }
 
 private:

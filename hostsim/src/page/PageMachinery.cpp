@@ -2,7 +2,7 @@
 
 #include "PageMachineryScript.h"
 
-#include <tavro/Utf.h>
+#include "page/ScriptDelivery.h"
 
 namespace hostsim {
 namespace {
@@ -19,9 +19,27 @@ PageMachinery::PageMachinery(PageView& page, std::string mainFrameId) : page_(pa
 void PageMachinery::Install() {
     page_.AddBinding(kBindingName);
     scriptId_ = page_.AddScriptOnNewDocument(BootstrapScript(objects_), true);
+    installed_ = true;
 }
 
-bool PageMachinery::Observe(const nlohmann::json& event) {
+bool PageMachinery::IsDocumentEvent(const nlohmann::json& event) {
+    const std::string method = TextAt(event, "method");
+    return method == "Runtime.executionContextCreated" || method == "Runtime.executionContextDestroyed" ||
+           method == "Runtime.executionContextsCleared" || method == "Runtime.inspectRequested";
+}
+
+long PageMachinery::DocumentOf(const nlohmann::json& params) {
+    return params.is_object() && params.contains("executionContextId") && params["executionContextId"].is_number_integer()
+               ? params["executionContextId"].get<long>()
+               : -1;
+}
+
+void PageMachinery::DocumentEnded() {
+    context_.reset();
+    objectId_.clear();
+}
+
+void PageMachinery::Observe(const nlohmann::json& event) {
     const std::string method = TextAt(event, "method");
     const nlohmann::json& params = event.contains("params") ? event["params"] : event;
     if (method == "Runtime.executionContextCreated") {
@@ -31,47 +49,46 @@ bool PageMachinery::Observe(const nlohmann::json& event) {
         if (aux.is_object() && TextAt(aux, "frameId") == frameId_ && aux.value("isDefault", false) &&
             context.contains("id") && context["id"].is_number_integer()) {
             context_ = context["id"].get<long>();
+            mainDocuments_.insert(*context_);
+            expectsMachinery_ = installed_;
             objectId_.clear();
             fetchRefused_ = false;
         }
-        return true;
-    }
-    if (method == "Runtime.executionContextDestroyed") {
-        if (params.contains("executionContextId") && params["executionContextId"].is_number_integer() &&
-            params["executionContextId"].get<long>() == Document()) {
-            context_.reset();
-            objectId_.clear();
-        }
-        return true;
-    }
-    if (method == "Runtime.executionContextsCleared") {
-        context_.reset();
-        objectId_.clear();
-        return true;
-    }
-    if (method == "Runtime.inspectRequested") {
+    } else if (method == "Runtime.executionContextDestroyed") {
+        if (DocumentOf(params) == Document()) DocumentEnded();
+    } else if (method == "Runtime.executionContextsCleared") {
+        DocumentEnded();
+    } else if (method == "Runtime.inspectRequested") {
         // Only the main document's own machinery: a frame's would answer
         // promises of another document.
-        if (FromMainDocument(params) && params.contains("object")) {
+        if (FromCurrentDocument(params) && params.contains("object")) {
             objectId_ = TextAt(params["object"], "objectId");
             AwaitNextCall();
         }
-        return true;
-    }
-    // The waiting call was just answered: another waits for the next one.
-    if (method == "Runtime.bindingCalled" && TextAt(params, "name") == kBindingName && FromMainDocument(params)) {
+    } else if (method == "Runtime.bindingCalled" && TextAt(params, "name") == kBindingName &&
+               FromCurrentDocument(params)) {
+        // The waiting call was just answered: another waits for the next one.
         AwaitNextCall();
     }
-    return false;
 }
 
 void PageMachinery::AwaitNextCall() {
     if (Ready()) page_.PostCallFunctionAwaiting(objectId_, "function () { return this.awaitNextCall(); }");
 }
 
+Abandoned PageMachinery::ForThisDocument() const {
+    return [this, document = context_]() -> std::optional<std::string> {
+        if (context_ != document) return std::string(kDocumentChanged);
+        return std::nullopt;
+    };
+}
+
+bool PageMachinery::FromCurrentDocument(const nlohmann::json& params) const {
+    return context_ && DocumentOf(params) == *context_;
+}
+
 bool PageMachinery::FromMainDocument(const nlohmann::json& params) const {
-    return context_ && params.is_object() && params.contains("executionContextId") &&
-           params["executionContextId"].is_number_integer() && params["executionContextId"].get<long>() == *context_;
+    return mainDocuments_.count(DocumentOf(params)) != 0;
 }
 
 void PageMachinery::DefineObject(const std::string& name, const std::vector<std::string>& functions,
@@ -82,14 +99,20 @@ void PageMachinery::DefineObject(const std::string& name, const std::vector<std:
     // A document already showing gets it too (a late registration).
     if (documentShowing && Ready()) {
         page_.CallFunctionOn(objectId_, "function (name, functions) { this.defineObject(name, functions); }",
-                             nlohmann::json::array({name, functions}));
+                             nlohmann::json::array({name, functions}), ForThisDocument());
     }
 }
 
 std::optional<std::string> PageMachinery::DefineFunction(const std::string& fullName) {
-    if (!Ready()) return "the page has no simulator machinery (it is not the palette's document)";
+    if (!Ready()) page_.CatchUp();
+    if (!Ready()) {
+        // Between two documents, or the new one's machinery still on its
+        // way: the next document's load brings the host's definitions again.
+        if (!context_ || expectsMachinery_) throw DocumentGone(kDocumentChanged);
+        return "the page has no simulator machinery (it is not the palette's document)";
+    }
     return page_.CallFunctionOn(objectId_, "function (name) { this.defineFunction(name); }",
-                                nlohmann::json::array({fullName}));
+                                nlohmann::json::array({fullName}), ForThisDocument());
 }
 
 void PageMachinery::ServeLongScripts(ScriptShelf& shelf, std::string origin) {
@@ -97,19 +120,22 @@ void PageMachinery::ServeLongScripts(ScriptShelf& shelf, std::string origin) {
     shelfOrigin_ = std::move(origin);
 }
 
-std::optional<PageMachinery::ScriptRun> PageMachinery::RunShelved(const std::string& path) {
+std::optional<PageMachinery::ScriptRun> PageMachinery::RunShelved(HostScript script) {
+    const Abandoned abandoned = ForThisDocument();
+    const std::string path = shelf_->Offer(script);
     PageView::Outcome outcome;
     try {
         outcome = page_.CallFunctionAwaiting(objectId_, "function (origin, path) { return this.fetchShelved(origin, path); }",
-                                             nlohmann::json::array({shelfOrigin_, path}));
+                                             nlohmann::json::array({shelfOrigin_, path}), abandoned, script.Units());
     } catch (...) {
         shelf_->Withdraw(path);
         throw;
     }
     shelf_->Withdraw(path);
     if (!outcome.exception && outcome.value == "fetched") {
-        return ScriptRun{page_.CallFunctionOn(objectId_, "function () { this.runFetched(); }", nlohmann::json::array()),
-                         true};
+        return ScriptRun{
+            page_.CallFunctionOn(objectId_, "function () { this.runFetched(); }", nlohmann::json::array(), abandoned),
+            true};
     }
     // Not fetched (the document's policy, say): every later long script of
     // this document takes the DevTools way at once.
@@ -117,25 +143,23 @@ std::optional<PageMachinery::ScriptRun> PageMachinery::RunShelved(const std::str
     return std::nullopt;
 }
 
-PageMachinery::ScriptRun PageMachinery::RunScript(const std::string& script) {
-    if (Fetches(script.size())) {
-        if (std::optional<ScriptRun> run = RunShelved(shelf_->Offer(script))) return *run;
+PageMachinery::ScriptRun PageMachinery::RunScript(HostScript script) {
+    if (FirstWay(script.Units(), PageCanFetch()) == ScriptWay::kFetch) {
+        if (std::optional<ScriptRun> run = RunShelved(script)) return *run;
     }
-    if (script.size() <= PageView::kScriptPieceBytes || !Ready()) return {page_.Evaluate(script)};
-    return {page_.EvaluateInPieces(script, objectId_)};
-}
-
-PageMachinery::ScriptRun PageMachinery::RunScript(std::u16string_view script) {
-    if (Fetches(script.size())) {
-        if (std::optional<ScriptRun> run = RunShelved(shelf_->Offer(script))) return *run;
+    // A UTF-16 script is converted only now, when it goes through DevTools.
+    std::string converted;
+    const std::string& text = script.IsUtf16() ? (converted = script.Utf8()) : *script.Utf8Text();
+    if (DevToolsWay(text.size(), Ready()) == ScriptWay::kPieces) {
+        return {page_.EvaluateInPieces(text, objectId_, kScriptPieceBytes, ForThisDocument())};
     }
-    return RunScript(tavro::Utf16ToUtf8(script));
+    return {page_.Evaluate(text, ForThisDocument())};
 }
 
 bool PageMachinery::Settle(long document, long id, bool ok, const nlohmann::json& value) {
     if (!Ready() || document != Document()) return false;
     page_.CallFunctionOn(objectId_, "function (id, ok, value) { this.settle(id, ok, value); }",
-                         nlohmann::json::array({id, ok, value}));
+                         nlohmann::json::array({id, ok, value}), ForThisDocument());
     return true;
 }
 

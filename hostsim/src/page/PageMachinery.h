@@ -1,17 +1,23 @@
 #pragma once
-// The simulator's machinery in the palette's page (PageMachinery.js): the
-// binding every bridge call arrives through, the host's page functions and
-// objects, long scripts in pieces and the answers to promises. Only the main
-// frame's own document counts: calls and console messages of frames inside
-// it, or of a document the simulator has no machinery in, are not the
-// palette's.
+// The owner of the palette page's life, and the simulator's machinery in it
+// (PageMachinery.js): the binding every bridge call arrives through, the
+// host's page functions and objects, the plug-in's scripts and the answers
+// to promises. It sees every document and context event as it arrives, also
+// while a command waits (DevToolsConnection::SetObserver), so it always knows
+// the main frame's document; a call it makes into a document ends with
+// DocumentGone as soon as that document is gone, whatever the call waits for.
+// Only the main frame's own documents count: calls and console messages of
+// frames inside it, or of a document the simulator has no machinery in, are
+// not the palette's.
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "page/HostScript.h"
 #include "page/PageView.h"
 #include "page/ScriptShelf.h"
 
@@ -26,21 +32,25 @@ public:
     // The binding and the machinery for every new document.
     void Install();
 
-    // Scripts longer than this are fetched by the page from the shelf, when
-    // the page shows a document of `origin` (the simulator's own, whose
-    // server serves the shelf); shorter ones, and all when the page cannot
-    // fetch or run them so, are evaluated through DevTools as before.
-    static constexpr std::size_t kFetchedScriptBytes = 1u << 20;
+    // Long scripts may be fetched from the shelf when the page shows a
+    // document of `origin` (the simulator's own, whose server serves the
+    // shelf); see ScriptDelivery.h.
     void ServeLongScripts(ScriptShelf& shelf, std::string origin);
 
     // Follows the page's documents (Runtime.executionContext*,
-    // Runtime.inspectRequested); true when the event was one of those.
-    bool Observe(const nlohmann::json& event);
+    // Runtime.inspectRequested) and keeps a call waiting after each bridge
+    // call; for every event, as it arrives.
+    void Observe(const nlohmann::json& event);
+    // True for the events Observe alone looks at.
+    static bool IsDocumentEvent(const nlohmann::json& event);
 
-    // True when an event's parameters come from the main frame's document.
+    // True when an event's parameters come from a document of the main frame:
+    // the current one, or one before it (its calls were made while it showed).
     bool FromMainDocument(const nlohmann::json& params) const;
     bool Ready() const { return !objectId_.empty(); }
     long Document() const { return context_.value_or(-1); }
+    // The document an event's parameters come from (-1 when none).
+    static long DocumentOf(const nlohmann::json& params);
 
     // Defines an object for every new document and, when one already shows,
     // in it too.
@@ -51,9 +61,8 @@ public:
         std::optional<std::string> exception;
         bool fetched = false;  // the page fetched it from the shelf
     };
-    ScriptRun RunScript(const std::string& script);
-    // A UTF-16 text goes the fetch way as it is; converted otherwise.
-    ScriptRun RunScript(std::u16string_view script);
+    // The one way a plug-in's script reaches the page (ScriptDelivery.h).
+    ScriptRun RunScript(HostScript script);
     // Answers promise `id` of the document `document` made it in; false when
     // that document is gone (the promise went with it).
     bool Settle(long document, long id, bool ok, const nlohmann::json& value);
@@ -63,23 +72,30 @@ private:
     // when the page next calls the host: the page's call then reaches the
     // simulator at once instead of with Chromium's next batch of messages.
     void AwaitNextCall();
+    // Ends a call into the current document once it is gone.
+    Abandoned ForThisDocument() const;
+    bool FromCurrentDocument(const nlohmann::json& params) const;
+    void DocumentEnded();
 
-    bool Fetches(std::size_t length) const {
-        return shelf_ != nullptr && Ready() && !fetchRefused_ && length > kFetchedScriptBytes;
-    }
-    // The fetch way for the script shelved there; nothing when the page could
-    // not fetch it (then none of it ran).
-    std::optional<ScriptRun> RunShelved(const std::string& path);
+    bool PageCanFetch() const { return shelf_ != nullptr && Ready() && !fetchRefused_; }
+    // The fetch way for the script; nothing when the page could not fetch
+    // it (then none of it ran).
+    std::optional<ScriptRun> RunShelved(HostScript script);
 
     PageView& page_;
     std::string frameId_;
     std::optional<long> context_;  // the main frame's document
-    std::string objectId_;         // its machinery, handed over by `inspect`
+    std::set<long> mainDocuments_;  // every one it showed
+    std::string objectId_;          // its machinery, handed over by `inspect`
     nlohmann::json objects_ = nlohmann::json::array();
     std::string scriptId_;
     ScriptShelf* shelf_ = nullptr;
     std::string shelfOrigin_;
     bool fetchRefused_ = false;  // by the current document (its CSP, say)
+    bool installed_ = false;
+    // The current document came after Install: its machinery is handed
+    // over (or on its way), unlike that of the start tab's blank document.
+    bool expectsMachinery_ = false;
 };
 
 }  // namespace hostsim

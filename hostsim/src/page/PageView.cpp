@@ -112,6 +112,25 @@ nlohmann::json PageView::Call(const std::string& method, const nlohmann::json& p
     return devTools_.Call(method, params, sessionId_);
 }
 
+nlohmann::json PageView::Call(Command command) {
+    command.sessionId = sessionId_;
+    return devTools_.Call(command);
+}
+
+namespace {
+
+Command PageCommand(const char* method, nlohmann::json params, const Abandoned& abandoned,
+                    std::size_t transferBytes = 0) {
+    Command command;
+    command.method = method;
+    command.params = std::move(params);
+    command.abandoned = abandoned;
+    command.transferBytes = transferBytes;
+    return command;
+}
+
+}  // namespace
+
 void PageView::AddBinding(const std::string& name) { Call("Runtime.addBinding", {{"name", name}}); }
 
 std::string PageView::AddScriptOnNewDocument(const std::string& source, bool commandLineApi) {
@@ -133,9 +152,10 @@ std::optional<std::string> PageView::Navigate(const std::string& address) {
     return std::nullopt;
 }
 
-std::optional<std::string> PageView::Evaluate(const std::string& script) {
-    nlohmann::json result = Call("Runtime.evaluate", {{"expression", script}, {"returnByValue", false},
-                                                      {"awaitPromise", false}, {"silent", false}});
+std::optional<std::string> PageView::Evaluate(const std::string& script, const Abandoned& abandoned) {
+    nlohmann::json result = Call(PageCommand("Runtime.evaluate", {{"expression", script}, {"returnByValue", false},
+                                                                  {"awaitPromise", false}, {"silent", false}},
+                                             abandoned));
     if (result.contains("exceptionDetails")) return DescribeException(result["exceptionDetails"]);
     return std::nullopt;
 }
@@ -155,8 +175,10 @@ nlohmann::json CallFunctionParams(const std::string& objectId, const std::string
 }  // namespace
 
 nlohmann::json PageView::CallFunction(const std::string& objectId, const std::string& declaration,
-                                      const nlohmann::json& arguments, bool awaiting) {
-    return Call("Runtime.callFunctionOn", CallFunctionParams(objectId, declaration, arguments, awaiting));
+                                      const nlohmann::json& arguments, bool awaiting, const Abandoned& abandoned,
+                                      std::size_t transferBytes) {
+    return Call(PageCommand("Runtime.callFunctionOn", CallFunctionParams(objectId, declaration, arguments, awaiting),
+                            abandoned, transferBytes));
 }
 
 void PageView::PostCallFunctionAwaiting(const std::string& objectId, const std::string& declaration) {
@@ -165,15 +187,16 @@ void PageView::PostCallFunctionAwaiting(const std::string& objectId, const std::
 }
 
 std::optional<std::string> PageView::CallFunctionOn(const std::string& objectId, const std::string& declaration,
-                                                    const nlohmann::json& arguments) {
-    nlohmann::json result = CallFunction(objectId, declaration, arguments, false);
+                                                    const nlohmann::json& arguments, const Abandoned& abandoned) {
+    nlohmann::json result = CallFunction(objectId, declaration, arguments, false, abandoned, 0);
     if (result.contains("exceptionDetails")) return DescribeException(result["exceptionDetails"]);
     return std::nullopt;
 }
 
 PageView::Outcome PageView::CallFunctionAwaiting(const std::string& objectId, const std::string& declaration,
-                                                const nlohmann::json& arguments) {
-    nlohmann::json result = CallFunction(objectId, declaration, arguments, true);
+                                                const nlohmann::json& arguments, const Abandoned& abandoned,
+                                                std::size_t transferBytes) {
+    nlohmann::json result = CallFunction(objectId, declaration, arguments, true, abandoned, transferBytes);
     Outcome outcome;
     if (result.contains("exceptionDetails")) {
         outcome.exception = DescribeException(result["exceptionDetails"]);
@@ -183,18 +206,19 @@ PageView::Outcome PageView::CallFunctionAwaiting(const std::string& objectId, co
     return outcome;
 }
 
-std::optional<std::string> PageView::EvaluateInPieces(const std::string& script, const std::string& objectId) {
+std::optional<std::string> PageView::EvaluateInPieces(const std::string& script, const std::string& objectId,
+                                                      std::size_t pieceBytes, const Abandoned& abandoned) {
     std::size_t start = 0;
     while (start < script.size()) {
-        std::size_t length = tavro::Utf8PrefixLength(std::string_view(script).substr(start), kScriptPieceBytes);
-        if (length == 0) length = std::min(kScriptPieceBytes, script.size() - start);
+        std::size_t length = tavro::Utf8PrefixLength(std::string_view(script).substr(start), pieceBytes);
+        if (length == 0) length = std::min(pieceBytes, script.size() - start);
         if (auto error = CallFunctionOn(objectId, "function (piece) { this.appendPiece(piece); }",
-                                        nlohmann::json::array({script.substr(start, length)}))) {
+                                        nlohmann::json::array({script.substr(start, length)}), abandoned)) {
             return error;
         }
         start += length;
     }
-    return CallFunctionOn(objectId, "function () { this.runPieces(); }", nlohmann::json::array());
+    return CallFunctionOn(objectId, "function () { this.runPieces(); }", nlohmann::json::array(), abandoned);
 }
 
 void PageView::InterceptRequests(const std::string& urlPattern) {

@@ -31,14 +31,17 @@ public:
     // Loads an address; the browser's error text ("net::ERR_...") on failure.
     std::optional<std::string> Navigate(const std::string& address);
 
+    // The calls below that take `abandoned` end with DocumentGone once it
+    // names a reason: the document they were meant for is gone.
+
     // Runs a script in the page and waits until it ran; the page's exception
     // text when it threw.
-    std::optional<std::string> Evaluate(const std::string& script);
+    std::optional<std::string> Evaluate(const std::string& script, const Abandoned& abandoned = {});
 
     // Calls `declaration` (a function text) with the object as `this` and
     // the arguments as JSON values; the page's exception text when it threw.
     std::optional<std::string> CallFunctionOn(const std::string& objectId, const std::string& declaration,
-                                              const nlohmann::json& arguments);
+                                              const nlohmann::json& arguments, const Abandoned& abandoned = {});
 
     // As CallFunctionOn, awaiting the promise the function returns: its
     // value (a JSON value), or the page's exception text.
@@ -46,15 +49,16 @@ public:
         nlohmann::json value;
         std::optional<std::string> exception;
     };
+    // `transferBytes`: what the promise moves before it settles (a fetch).
     Outcome CallFunctionAwaiting(const std::string& objectId, const std::string& declaration,
-                                 const nlohmann::json& arguments);
+                                 const nlohmann::json& arguments, const Abandoned& abandoned = {},
+                                 std::size_t transferBytes = 0);
 
-    // Chromium drops pipe messages beyond about 100 MB, so longer scripts
-    // (a big preview image) travel in pieces of this size: each is handed to
-    // the method `appendPiece` of the object, then its `runPieces` runs them
-    // as one script in the page's global scope.
-    static constexpr std::size_t kScriptPieceBytes = 24u << 20;
-    std::optional<std::string> EvaluateInPieces(const std::string& script, const std::string& objectId);
+    // A script in pieces of `pieceBytes` (whole characters): each is handed
+    // to the method `appendPiece` of the object, then its `runPieces` runs
+    // them as one script in the page's global scope.
+    std::optional<std::string> EvaluateInPieces(const std::string& script, const std::string& objectId,
+                                                std::size_t pieceBytes, const Abandoned& abandoned);
 
     // Pauses requests whose address matches the pattern (Fetch.requestPaused).
     void InterceptRequests(const std::string& urlPattern);
@@ -74,6 +78,10 @@ public:
     std::vector<unsigned char> Screenshot();
 
     nlohmann::json Call(const std::string& method, const nlohmann::json& params = nlohmann::json::object());
+    // The browser's events so far reach their observer (DevToolsConnection::CatchUp).
+    void CatchUp() { devTools_.CatchUp(); }
+    // A command of the page's own session.
+    nlohmann::json Call(Command command);
 
     // As CallFunctionAwaiting, without waiting: the result is dropped.
     void PostCallFunctionAwaiting(const std::string& objectId, const std::string& declaration);
@@ -82,7 +90,8 @@ private:
     // Runtime.callFunctionOn with plain values; `awaiting` waits for the
     // returned promise and asks for its value.
     nlohmann::json CallFunction(const std::string& objectId, const std::string& declaration,
-                                const nlohmann::json& arguments, bool awaiting);
+                                const nlohmann::json& arguments, bool awaiting, const Abandoned& abandoned,
+                                std::size_t transferBytes);
     DevToolsConnection& devTools_;
     std::string targetId_;
     std::string sessionId_;

@@ -28,22 +28,10 @@ std::string NewToken() {
 
 }  // namespace
 
-std::string ScriptShelf::Offer(const std::string& script) {
-    auto entry = std::make_shared<Entry>();
-    entry->text = &script;
-    return Shelve(std::move(entry));
-}
-
-std::string ScriptShelf::Offer(std::u16string_view script) {
-    auto entry = std::make_shared<Entry>();
-    entry->text16 = script;
-    return Shelve(std::move(entry));
-}
-
-std::string ScriptShelf::Shelve(std::shared_ptr<Entry> entry) {
+std::string ScriptShelf::Offer(HostScript script) {
     std::string path = kPathPrefix + NewToken();
     std::lock_guard<std::mutex> lock(mutex_);
-    shelved_[path] = std::move(entry);
+    shelved_[path] = std::make_shared<Entry>(script);
     return path;
 }
 
@@ -57,8 +45,7 @@ void ScriptShelf::Withdraw(const std::string& path) {
         shelved_.erase(found);
     }
     std::lock_guard<std::mutex> lock(entry->mutex);  // waits for a chunk being written
-    entry->text = nullptr;
-    entry->text16.reset();
+    entry->withdrawn = true;
 }
 
 bool ScriptShelf::IsShelfPath(const std::string& path) { return path.rfind(kPathPrefix, 0) == 0; }
@@ -73,23 +60,24 @@ bool ScriptShelf::Serve(const std::string& path, httplib::Response& response) {
         entry->served = true;  // good for one fetch
     }
     std::lock_guard<std::mutex> lock(entry->mutex);
+    if (entry->withdrawn) return false;
     response.set_header("Cache-Control", "no-store");
-    if (entry->text != nullptr) {
+    if (const std::string* text = entry->script.Utf8Text()) {
         response.set_content_provider(
-            entry->text->size(), kContentType, [entry](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+            text->size(), kContentType, [entry, text](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                 std::lock_guard<std::mutex> lock(entry->mutex);
-                if (entry->text == nullptr) return false;
-                return sink.write(entry->text->data() + offset, std::min(length, kChunkBytes));
+                if (entry->withdrawn) return false;
+                return sink.write(text->data() + offset, std::min(length, kChunkBytes));
             });
-    } else if (entry->text16) {
+    } else {
         // Sent as it is converted, in chunks: its UTF-8 length is not known
         // before the end, and working it out first would hold the transfer
         // back by a pass over the whole text. A type the library does not
         // compress; the machinery decodes the bytes as UTF-8 itself.
-        auto pieces = std::make_shared<Utf16Pieces>(*entry->text16);
+        auto pieces = std::make_shared<Utf16Pieces>(entry->script.Utf16Text());
         response.set_chunked_content_provider(kHostStringContentType, [entry, pieces](std::size_t, httplib::DataSink& sink) {
             std::lock_guard<std::mutex> lock(entry->mutex);
-            if (!entry->text16) return false;
+            if (entry->withdrawn) return false;
             if (pieces->Done()) {
                 sink.done();
                 return true;
@@ -97,8 +85,6 @@ bool ScriptShelf::Serve(const std::string& path, httplib::Response& response) {
             const std::string piece = pieces->Next();
             return sink.write(piece.data(), piece.size());
         });
-    } else {
-        return false;
     }
     return true;
 }

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "page/HostScript.h"
+
 namespace httplib {
 struct Response;
 }
@@ -24,11 +26,9 @@ public:
     static constexpr const char* kPathPrefix = "/.tavro-hostsim/scripts/";
 
     // Shelves the text under a new path and answers it. The text is not
-    // copied: it must stay unchanged until Withdraw.
-    std::string Offer(const std::string& script);
-    // The same for a UTF-16 text (a host string): it is served as UTF-8,
-    // converted a piece at a time on the way.
-    std::string Offer(std::u16string_view script);
+    // copied: it must stay unchanged until Withdraw. A UTF-16 text (a host
+    // string) is served as UTF-8, converted a piece at a time on the way.
+    std::string Offer(HostScript script);
     // Takes the script off the shelf; a fetch still reading it breaks off.
     void Withdraw(const std::string& path);
 
@@ -39,14 +39,11 @@ public:
     bool Serve(const std::string& path, httplib::Response& response);
 
 private:
-    struct Entry;
-    std::string Shelve(std::shared_ptr<Entry> entry);
-
     struct Entry {
+        explicit Entry(HostScript shelved) : script(shelved) {}
         std::mutex mutex;
-        // One of them, until withdrawn.
-        const std::string* text = nullptr;
-        std::optional<std::u16string_view> text16;
+        HostScript script;
+        bool withdrawn = false;
         bool served = false;  // under the shelf's mutex
     };
     std::mutex mutex_;

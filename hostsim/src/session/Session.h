@@ -4,7 +4,10 @@
 // and the loop that hands every bridge call to the plug-in on this thread,
 // one at a time, until the page writes its "hostsim:done" message.
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -14,6 +17,11 @@
 #include "hosts/SimulatedDrawing.h"
 
 namespace hostsim {
+
+class DevToolsTransport;
+class HostMode;
+struct ChromiumOptions;
+struct HostSetting;
 
 enum class Serving {
     kAuto,       // HTTP on 127.0.0.1:8080, interception when the port is taken
@@ -60,8 +68,17 @@ inline constexpr int kExitCannotWrite = 73;   // the transcript or screenshot ca
 // The host resolver rules Chromium gets: only the page's own hosts resolve.
 std::string HostResolverRules(const SessionOptions& options);
 
+// What a session runs against: Chromium and the real plug-in unless told
+// otherwise (the fast tests drive a scripted browser and host).
+struct SessionSeams {
+    std::function<std::unique_ptr<DevToolsTransport>(const ChromiumOptions&)> browser;
+    std::function<std::unique_ptr<HostMode>(const HostSetting&)> host;
+    std::optional<std::chrono::milliseconds> commandTimeout;  // DevToolsConnection::kCommandTimeout
+};
+
 // Runs the session; the process exit code (above). Failures are explained
 // on standard error.
 int RunSession(const SessionOptions& options);
+int RunSession(const SessionOptions& options, const SessionSeams& seams);
 
 }  // namespace hostsim
