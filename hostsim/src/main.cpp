@@ -63,9 +63,11 @@ Options:
                        host. Chromium itself reaches no host either way.
   --allow-host HOST    let the page reach this host too (repeatable)
   --remote-debugging-port PORT
-                       also open DevTools on 127.0.0.1:PORT (0: any free port)
-                       for a test framework such as Playwright; prints
-                         tavro-hostsim: devtools ws://127.0.0.1:PORT/devtools/browser/ID
+                       also open a DevTools endpoint on 127.0.0.1:PORT (0: any
+                       free port) for a test framework such as Playwright
+                       (connectOverCDP); only its address with the token, printed
+                       once, lets in:
+                         tavro-hostsim: devtools ws://127.0.0.1:PORT/devtools/browser/TOKEN
                          tavro-hostsim: page http://localhost:8080/ in target TARGETID
                        and leaves loading that page to the client, so that its
                        routes and init scripts are in place first; the bridge,

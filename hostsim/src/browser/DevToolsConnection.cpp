@@ -65,6 +65,10 @@ void DevToolsConnection::ReadLoop() {
         // Only objects are protocol messages; anything else is dropped here
         // so no reader has to check.
         if (message.is_discarded() || !message.is_object()) continue;
+        {
+            std::lock_guard<std::mutex> tapLock(tapMutex_);
+            if (tap_ && tap_(message)) continue;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         inbox_.push_back(std::move(message));
         arrived_.notify_one();
@@ -138,7 +142,12 @@ bool DevToolsConnection::Send(long id, const std::string& method, const nlohmann
     nlohmann::json command = {{"id", id}, {"method", method}, {"params", params}};
     if (!sessionId.empty()) command["sessionId"] = sessionId;
     const std::string text = command.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return SendText(text);
+}
+
+bool DevToolsConnection::SendText(const std::string& text) {
     LogMessage("->", text);
+    std::lock_guard<std::mutex> lock(sendMutex_);
     return process_->Send(text);
 }
 

@@ -87,6 +87,16 @@ public:
 
     ChromiumProcess& Process() { return *process_; }
 
+    // Sees every message first, on the reader thread; what it takes (it
+    // answers true) the connection never sees. For the outside clients of
+    // the simulator's DevTools endpoint.
+    void SetTap(std::function<bool(const nlohmann::json&)> tap) {
+        std::lock_guard<std::mutex> lock(tapMutex_);
+        tap_ = std::move(tap);
+    }
+    // Writes one message as it is; from any thread.
+    bool SendText(const std::string& text);
+
 private:
     // The command with that id, written to the browser; false when it is gone.
     bool Send(long id, const std::string& method, const nlohmann::json& params, const std::string& sessionId);
@@ -108,6 +118,9 @@ private:
     std::optional<Clock::time_point> deadline_;
     std::vector<std::string> watched_;
     std::map<std::string, std::string> gone_;  // session id -> why
+    std::mutex tapMutex_;
+    std::function<bool(const nlohmann::json&)> tap_;
+    std::mutex sendMutex_;  // the pipe is written by the owner and by the endpoint
 };
 
 }  // namespace hostsim

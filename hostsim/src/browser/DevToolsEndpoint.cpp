@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include <fcntl.h>
 #include <sys/random.h>
 
 #include <boost/asio.hpp>
@@ -249,9 +250,15 @@ DevToolsEndpoint::DevToolsEndpoint(int port, std::function<void(const std::strin
     state_->acceptor.open(where.protocol(), error);
     // Reusing a port left in TIME_WAIT is all this allows: no SO_REUSEPORT,
     // which would let a second listener share it.
+    if (!error && fcntl(state_->acceptor.native_handle(), F_SETFD, FD_CLOEXEC) != 0) {
+        error = beast::error_code(errno, boost::system::system_category());
+    }
     if (!error) state_->acceptor.set_option(asio::socket_base::reuse_address(true), error);
     if (!error) state_->acceptor.bind(where, error);
     if (!error) state_->acceptor.listen(asio::socket_base::max_listen_connections, error);
+    if (error == asio::error::address_in_use) {
+        throw std::runtime_error("the DevTools port 127.0.0.1:" + std::to_string(port) + " is taken");
+    }
     if (error) {
         throw std::runtime_error("the DevTools port 127.0.0.1:" + std::to_string(port) +
                                  " cannot be opened (" + error.message() + ")");

@@ -13,6 +13,7 @@
 #include <tavro/PageBridge.h>
 
 #include "browser/DevToolsConnection.h"
+#include "browser/DevToolsEndpoint.h"
 #include "session/FileWatch.h"
 #include "hosts/HostMode.h"
 #include "serving/HttpPageServer.h"
@@ -180,6 +181,7 @@ private:
     Transcript transcript_;
     DialogPolicy dialogs_;
     std::unique_ptr<DevToolsConnection> devTools_;
+    std::shared_ptr<DevToolsEndpoint> endpoint_;  // for a test framework, with --remote-debugging-port
     std::unique_ptr<PageView> page_;
     std::unique_ptr<PageMachinery> machinery_;
     ScriptShelf shelf_;  // before the server that serves it
@@ -476,15 +478,22 @@ int Session::Run() {
             chromium.windowWidth = options_.paletteSize->first;
             chromium.windowHeight = options_.paletteSize->second;
         }
-        chromium.debuggingPort = options_.debuggingPort;
+        if (options_.debuggingPort) {
+            // The endpoint is the simulator's: Chromium opens no port, whose
+            // DevTools would let in every local user. Nobody can reach it
+            // before its address is shown, after the pipe is there.
+            endpoint_ = std::make_shared<DevToolsEndpoint>(
+                *options_.debuggingPort, [this](const std::string& text) { devTools_->SendText(text); });
+        }
         SetActivity("starting Chromium");
         devTools_ = std::make_unique<DevToolsConnection>(chromium);
         devTools_->SetDeadline(deadline_);
         page_ = std::make_unique<PageView>(*devTools_, 1640, 1000);
-        if (options_.debuggingPort) {
-            const std::string endpoint = devTools_->Process().DevToolsEndpoint(deadline_);
-            transcript_.Set("devtools", endpoint);
-            std::cout << "tavro-hostsim: devtools " << endpoint << std::endl;
+        if (endpoint_) {
+            devTools_->SetTap([endpoint = endpoint_](const nlohmann::json& message) { return endpoint->FromBrowser(message); });
+            // The token is shown once, here, and kept out of the records.
+            transcript_.Set("devtools", endpoint_->PublicAddress());
+            std::cout << "tavro-hostsim: devtools " << endpoint_->Address() << std::endl;
         }
         page_->Call("Page.setLifecycleEventsEnabled", {{"enabled", true}});
         page_->Call("Network.enable");
@@ -613,7 +622,9 @@ int Session::Run() {
     // while it is being unloaded.
     server_.reset();
     page_.reset();
+    if (endpoint_) endpoint_->Stop();  // writes to the pipe no more
     devTools_.reset();
+    endpoint_.reset();
     host_.reset();
     if (code != 0) std::cerr << "tavro-hostsim: " << options_.mode << " session failed: " << reason << "\n";
     return code;
