@@ -45,6 +45,10 @@ Options:
                        opened at the address
   --no-serve           serve nothing: a development server already runs on 8080
   --intercept          always answer through request interception
+  --serve-dotfiles     also serve dot-files and dot-folders (.env, .git/), which
+                       are refused (403) without it; the server answers only the
+                       names localhost and 127.0.0.1 with its port, and a
+                       malformed path (a bad %-escape, a NUL) gets 400
   --no-marker          do not create the development marker (the palette then
                        loads the production address, which needs a network)
   --dialogs FILE       dialog answers, per kind in the order the dialogs appear:
@@ -180,6 +184,8 @@ int main(int argc, char** argv) {
             }
         } else if (argument == "--offline") {
             options.offline = true;
+        } else if (argument == "--serve-dotfiles") {
+            options.serveDotfiles = true;
         } else if (argument == "--remote-debugging-port" && value(text)) {
             char* end = nullptr;
             const long port = std::strtol(text.c_str(), &end, 10);
