@@ -45,6 +45,10 @@ Options:
                        opened at the address
   --no-serve           serve nothing: a development server already runs on 8080
   --intercept          always answer through request interception
+  --serve-dotfiles     also serve dot-files and dot-folders (.env, .git/), which
+                       are refused (403) without it; the server answers only the
+                       names localhost and 127.0.0.1 with its port, and a
+                       malformed path (a bad %-escape, a NUL) gets 400
   --no-marker          do not create the development marker (the palette then
                        loads the production address, which needs a network)
   --dialogs FILE       dialog answers, per kind in the order the dialogs appear:
@@ -66,9 +70,11 @@ Options:
                        host. Chromium itself reaches no host either way.
   --allow-host HOST    let the page reach this host too (repeatable)
   --remote-debugging-port PORT
-                       also open DevTools on 127.0.0.1:PORT (0: any free port)
-                       for a test framework such as Playwright; prints
-                         tavro-hostsim: devtools ws://127.0.0.1:PORT/devtools/browser/ID
+                       also open a DevTools endpoint on 127.0.0.1:PORT (0: any
+                       free port) for a test framework such as Playwright
+                       (connectOverCDP); only its address with the token, printed
+                       once, lets in:
+                         tavro-hostsim: devtools ws://127.0.0.1:PORT/devtools/browser/TOKEN
                          tavro-hostsim: page http://localhost:8080/ in target TARGETID
                        and leaves loading that page to the client, so that its
                        routes and init scripts are in place first; the bridge,
@@ -195,6 +201,8 @@ int main(int argc, char** argv) {
             }
         } else if (argument == "--offline") {
             options.offline = true;
+        } else if (argument == "--serve-dotfiles") {
+            options.serveDotfiles = true;
         } else if (argument == "--remote-debugging-port" && value(text)) {
             char* end = nullptr;
             const long port = std::strtol(text.c_str(), &end, 10);

@@ -1,9 +1,10 @@
 // The Playwright helper when the simulator cannot start or dies: a test gets
 // an error naming the cause instead of hanging, and no folder is left.
-// TAVRO_HELPER_CASE=start|taken|killed|loopback picks one case (default: all).
+// TAVRO_HELPER_CASE=start|taken|killed|loopback|token picks one case (default: all).
 
 import assert from 'node:assert/strict';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
+import { request as httpRequest } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createServer } from 'node:net';
@@ -82,6 +83,89 @@ test('the DevTools port listens on the loopback interface alone', { skip: only &
       const loopback = ['0100007F', '0000000000000000FFFF00000100007F', '00000000000000000000000001000000'];
       for (const address of addresses) assert.ok(loopback.includes(address), `listening on ${address}`);
       assert.equal((await session.finish(true)).exitCode, 0);
+    } finally {
+      await session.close();
+    }
+  });
+
+// The listening sockets' inodes of the processes below `pid` (Chromium and
+// its helpers), from /proc.
+function listeningInodesBelow(pid) {
+  const listening = new Set();
+  for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
+    if (!existsSync(table)) continue;
+    for (const line of readFileSync(table, 'utf8').split('\n').slice(1)) {
+      const fields = line.trim().split(/\s+/);
+      if (fields[3] === '0A') listening.add(fields[9]);
+    }
+  }
+  const parents = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch { /* ended meanwhile */ }
+  }
+  const below = (/** @type {number} */ candidate) => {
+    for (let at = parents.get(candidate); at; at = parents.get(at)) if (at === pid) return true;
+    return false;
+  };
+  const found = [];
+  for (const [candidate] of parents) {
+    if (!below(candidate)) continue;
+    let fds = [];
+    try { fds = readdirSync(`/proc/${candidate}/fd`); } catch { continue; }
+    for (const fd of fds) {
+      try {
+        const inode = /^socket:\[(\d+)\]$/.exec(readlinkSync(`/proc/${candidate}/fd/${fd}`))?.[1];
+        if (inode && listening.has(inode)) found.push(`${candidate}:${inode}`);
+      } catch { /* closed meanwhile */ }
+    }
+  }
+  return found;
+}
+
+// The status an HTTP request gets, a WebSocket upgrade included (101).
+function statusOf(/** @type {number} */ port, /** @type {string} */ target, /** @type {Record<string, string>} */ headers) {
+  return new Promise((resolve, reject) => {
+    const request = httpRequest({ host: '127.0.0.1', port, path: target, setHost: false, headers: {
+      Connection: 'Upgrade', Upgrade: 'websocket', 'Sec-WebSocket-Version': '13',
+      'Sec-WebSocket-Key': 'dGhlIHNhbXBsZSBub25jZQ==', ...headers } });
+    request.on('upgrade', (_response, socket) => { socket.destroy(); resolve(101); });
+    request.on('response', (response) => { response.resume(); resolve(response.statusCode); });
+    request.on('error', reject);
+    request.end();
+  });
+}
+
+test('only the printed DevTools address gets in, and Chromium listens on no port', { skip: only && only !== 'token', timeout: 60_000 },
+  async () => {
+    const session = await launchHostsim({ host: 'vectorworks', hash: '#manual' });
+    try {
+      const printed = /^tavro-hostsim: devtools ws:\/\/127\.0\.0\.1:(\d+)(\/devtools\/browser\/([0-9a-f]{48}))$/m.exec(session.output());
+      assert.ok(printed, session.output());
+      const port = Number(printed[1]);
+      const [, , path_, token] = printed;
+      const host = `127.0.0.1:${port}`;
+      const rows = [
+        ['/json/version', { Host: host }, 404],
+        ['/json/list', { Host: host }, 404],
+        [`/devtools/browser/${'0'.repeat(48)}`, { Host: host }, 404],
+        [`/devtools/page/${token}`, { Host: host }, 404],
+        [path_, { Host: `evil.example:${port}` }, 403],
+        [path_, { Host: host, Origin: 'http://evil.example' }, 403],
+      ];
+      for (const [target, headers, status] of rows) {
+        assert.equal(await statusOf(port, /** @type {string} */ (target), /** @type {Record<string, string>} */ (headers)),
+          status, `${target} ${JSON.stringify(headers)}`);
+      }
+      assert.deepEqual(listeningInodesBelow(/** @type {number} */ (session.pid)), [], 'Chromium listens on a port');
+      // The helper's own connection, through the token, still drives the palette.
+      assert.equal(await session.page.evaluate(() => typeof window.tavroIntegrator), 'object');
+      const { exitCode, transcript } = await session.finish(true);
+      assert.equal(exitCode, 0);
+      assert.equal(JSON.stringify(transcript).includes(token), false, 'the token is in the transcript');
     } finally {
       await session.close();
     }

@@ -209,6 +209,49 @@ addEventListener('load', async () => {
     EXPECT_EQ(SchemaViolations(workspace.TranscriptFile()), "");
 }
 
+// The page folder is often a project: its dot-files stay unserved unless
+// asked for, and a NUL in a path names no file. Both ways of serving agree.
+TEST(EverydayUse, DotFilesAndMalformedPathsAreRefusedAndRecorded) {
+    const std::string html = R"(<script>
+addEventListener('load', async () => {
+  const status = async (path) => (await fetch(path)).status;
+  const statuses = [await status('.env'), await status('index.html%00.png'), await status('index.html')];
+  console.log('hostsim:done ' + JSON.stringify({ ok: true, statuses }));
+});
+</script>)";
+    struct Row {
+        std::vector<std::string> arguments;
+        nlohmann::json statuses;
+    };
+    const Row rows[] = {
+        {{}, {403, 400, 200}},
+        {{"--intercept"}, {403, 400, 200}},
+        {{"--serve-dotfiles"}, {200, 400, 200}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.arguments));
+        Workspace workspace;
+        const std::filesystem::path page = workspace.Page(html);
+        std::ofstream(page / ".env") << "SECRET=1";
+        std::vector<std::string> arguments = {"--page-dir", page.string()};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        SimulatorRun run = workspace.Run("vectorworks", arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.transcript["done"]["statuses"], row.statuses);
+        std::map<std::string, std::string> failed;
+        for (const auto& entry : run.Log("requestFailed")) {
+            failed[entry["address"].get<std::string>()] = entry["reason"].get<std::string>();
+        }
+        EXPECT_EQ(failed["http://localhost:8080/index.html%00.png"], "HTTP 400 Bad Request (a malformed path)");
+        if (row.statuses[0] == 403) {
+            EXPECT_THAT(failed["http://localhost:8080/.env"], HasSubstr("HTTP 403 Forbidden (a dot-file"));
+        } else {
+            EXPECT_EQ(failed.count("http://localhost:8080/.env"), 0u);
+        }
+        EXPECT_EQ(SchemaViolations(workspace.TranscriptFile()), "");
+    }
+}
+
 // In a network namespace where only the loopback interface exists, every
 // connection Chromium and the simulator try and every datagram they send
 // (strace records them all) goes to the loopback, also while the page itself

@@ -269,8 +269,10 @@ TEST(PageFolderWatch, SeesEverySaveUnderTheFolder) {
     EXPECT_EQ(watch.Changed(), folder / "fonts" / "latin" / "b.woff2");
 }
 
-// One HTTP/1.0 GET to the loopback; the status line of the answer.
-std::string StatusOf(int port, const std::string& target) {
+// One HTTP/1.0 GET to the loopback; the status line of the answer. The Host
+// is the page's own unless one is given.
+std::string StatusOf(int port, const std::string& target, std::string host = {}) {
+    if (host.empty()) host = "localhost:" + std::to_string(port);
     const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -278,7 +280,7 @@ std::string StatusOf(int port, const std::string& target) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string answer;
     if (connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        const std::string request = "GET " + target + " HTTP/1.0\r\nHost: localhost\r\n\r\n";
+        const std::string request = "GET " + target + " HTTP/1.0\r\nHost: " + host + "\r\n\r\n";
         if (write(socket, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
             char chunk[512];
             while (answer.find("\r\n") == std::string::npos) {
@@ -292,11 +294,15 @@ std::string StatusOf(int port, const std::string& target) {
     return answer.substr(0, answer.find("\r\n"));
 }
 
-// The development server tells which of the page's requests it had no file
-// for, each once, with the query the page sent.
-TEST(HttpPageServer, ListsWhatThePageFolderDoesNotHave) {
+// The development server answers the page's names alone, and tells which of
+// the page's requests it refused, each once, with the query the page sent.
+TEST(HttpPageServer, RefusesOtherNamesDotFilesAndMalformedPathsAndListsThem) {
     tavro::testing::TempFolder temp;
     std::ofstream(temp.path() / "index.html") << "<p>home</p>";
+    std::ofstream(temp.path() / ".env") << "SECRET=1";
+    std::filesystem::create_directories(temp.path() / ".git");
+    std::ofstream(temp.path() / ".git" / "config") << "[core]";
+    std::ofstream(temp.path() / "a.png") << "png";
     PageFiles files(temp.path());
     HttpPageServer server(files);
     int port = 0;
@@ -304,11 +310,58 @@ TEST(HttpPageServer, ListsWhatThePageFolderDoesNotHave) {
         if (server.Start(candidate)) port = candidate;
     }
     ASSERT_NE(port, 0) << "no free loopback port";
-    EXPECT_EQ(StatusOf(port, "/index.html"), "HTTP/1.1 200 OK");
-    EXPECT_EQ(StatusOf(port, "/missing.js?v=2"), "HTTP/1.1 404 Not Found");
-    EXPECT_EQ(StatusOf(port, "/../secret.txt"), "HTTP/1.1 404 Not Found");
-    EXPECT_EQ(server.TakeMissing(), (std::vector<std::string>{"/missing.js?v=2", "/../secret.txt"}));
-    EXPECT_THAT(server.TakeMissing(), ::testing::IsEmpty());
+    const std::string own = ":" + std::to_string(port);
+    struct Row {
+        std::string target;
+        std::string host;  // empty: the page's own
+        const char* status;
+        const char* reason;  // the record; null: answered
+    };
+    const Row rows[] = {
+        {"/index.html", "", "HTTP/1.1 200 OK", nullptr},
+        {"/index.html", "127.0.0.1" + own, "HTTP/1.1 200 OK", nullptr},
+        {"/index.html", "LocalHost" + own, "HTTP/1.1 200 OK", nullptr},
+        {"/index.html", "localhost:8080", "HTTP/1.1 200 OK", nullptr},  // forwarded from the page's address
+        {"/missing.js?v=2", "", "HTTP/1.1 404 Not Found", "HTTP 404 Not Found"},
+        // A name that someone else's DNS answer points here.
+        {"/index.html", "evil.example" + own, "HTTP/1.1 403 Forbidden", "HTTP 403 Forbidden (the Host evil.example"},
+        {"/index.html", "localhost", "HTTP/1.1 403 Forbidden", "HTTP 403 Forbidden (the Host localhost "},
+        // Dot-files and dot-folders, however spelt.
+        {"/.env", "", "HTTP/1.1 403 Forbidden", "HTTP 403 Forbidden (a dot-file"},
+        {"/.git/config", "", "HTTP/1.1 403 Forbidden", "HTTP 403 Forbidden (a dot-file"},
+        {"/%2eenv", "", "HTTP/1.1 403 Forbidden", "HTTP 403 Forbidden (a dot-file"},
+        {"/../secret.txt", "", "HTTP/1.1 403 Forbidden", "HTTP 403 Forbidden (a dot-file"},
+        // A NUL cuts no name short, and a bad escape names nothing.
+        {"/index.html%00.png", "", "HTTP/1.1 400 Bad Request", "HTTP 400 Bad Request (a malformed path)"},
+        {"/a.png%00", "", "HTTP/1.1 400 Bad Request", "HTTP 400 Bad Request (a malformed path)"},
+        {"/index%zz.html", "", "HTTP/1.1 400 Bad Request", "HTTP 400 Bad Request (a malformed path)"},
+        {"/index.html%2", "", "HTTP/1.1 400 Bad Request", "HTTP 400 Bad Request (a malformed path)"},
+    };
+    std::vector<std::string> expected;
+    for (const Row& row : rows) {
+        EXPECT_EQ(StatusOf(port, row.target, row.host), row.status) << row.target << " Host " << row.host;
+        if (row.reason) expected.push_back(row.reason);
+    }
+    const std::vector<HttpPageServer::Refused> refused = server.TakeRefused();
+    ASSERT_EQ(refused.size(), expected.size());
+    for (std::size_t i = 0; i < refused.size(); ++i) {
+        EXPECT_EQ(refused[i].reason.rfind(expected[i], 0), 0u) << refused[i].reason;
+    }
+    EXPECT_EQ(refused[0].address, "http://localhost:8080/missing.js?v=2");
+    EXPECT_EQ(refused[1].address, "http://evil.example" + own + "/index.html");
+    EXPECT_THAT(server.TakeRefused(), ::testing::IsEmpty());
+}
+
+TEST(PageFiles, DotFilesAreServedWhenAsked) {
+    tavro::testing::TempFolder temp;
+    std::filesystem::create_directories(temp.path() / ".well-known");
+    std::ofstream(temp.path() / ".well-known" / "a.json") << "{}";
+    std::ofstream(temp.path() / "outside.txt") << "no";
+    std::filesystem::create_directories(temp.path() / "page");
+    EXPECT_EQ(PageFiles(temp.path()).Answer("/.well-known/a.json").status, 403);
+    ASSERT_TRUE(PageFiles(temp.path(), "index.html", true).Find("/.well-known/a.json"));
+    // Still nothing outside the folder.
+    EXPECT_EQ(PageFiles(temp.path() / "page", "index.html", true).Answer("/../outside.txt").status, 404);
 }
 
 // A script's record keeps its length, a prefix that cuts no character and

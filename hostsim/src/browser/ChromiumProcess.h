@@ -2,8 +2,8 @@
 // One Chromium browser process driven over the DevTools protocol on a pipe
 // (--remote-debugging-pipe): Chromium reads NUL-terminated JSON commands on
 // its descriptor 3 and writes NUL-terminated JSON messages on descriptor 4.
-// No network port is opened unless the session asks for a DevTools port for
-// a test framework (127.0.0.1 only). The process, its helpers and its fresh
+// Chromium opens no network port: a test framework's DevTools endpoint is the
+// simulator's own (DevToolsEndpoint). The process, its helpers and its fresh
 // profile folder are removed when the object goes, and also when the simulator is
 // ended by a signal or crashes (see InstallCrashCleanup): a small forked
 // reaper per browser removes the profile once the simulator is gone without
@@ -28,8 +28,6 @@ struct ChromiumOptions {
     int windowWidth = 1640;
     int windowHeight = 1000;
     std::vector<std::string> extraArguments;
-    // Also a DevTools port for a test framework (0: any free one).
-    std::optional<int> debuggingPort;
 };
 
 class ChromiumProcess final : public DevToolsTransport {
@@ -49,10 +47,6 @@ public:
 
     // Ends the browser (politely, then by force) and removes its profile.
     void Stop();
-
-    // The ws:// address of the DevTools port once Chromium listens on it;
-    // throws std::runtime_error when it does not by the deadline.
-    std::string DevToolsEndpoint(std::chrono::steady_clock::time_point deadline) const;
 
     // The last lines Chromium wrote to its error output (at most eight),
     // while it runs or until Stop; empty when it wrote none or when

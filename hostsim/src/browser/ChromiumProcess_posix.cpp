@@ -266,21 +266,6 @@ extern "C" void OnFatalSignal(int signal) {
     raise(signal);
 }
 
-// Binds the port as Chromium will, and lets it go again.
-bool LoopbackPortFree(int port) {
-    const int probe = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (probe < 0) return true;  // Chromium will say what is wrong
-    const int reuse = 1;
-    setsockopt(probe, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const bool free = bind(probe, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(probe);
-    return free;
-}
-
 bool IsExecutable(const std::filesystem::path& path) {
     return access(path.c_str(), X_OK) == 0 && !std::filesystem::is_directory(path);
 }
@@ -356,10 +341,6 @@ std::vector<std::string> ChromiumProcess::Flags(const ChromiumOptions& options,
         flags.push_back("--hide-scrollbars");
     }
     if (geteuid() == 0) flags.push_back("--no-sandbox");
-    if (options.debuggingPort) {
-        // Chromium binds it to 127.0.0.1 alone (and ignores --remote-debugging-address).
-        flags.push_back("--remote-debugging-port=" + std::to_string(*options.debuggingPort));
-    }
     flags.insert(flags.end(), options.extraArguments.begin(), options.extraArguments.end());
     flags.push_back("about:blank");
     return flags;
@@ -371,11 +352,6 @@ ChromiumProcess::ChromiumProcess(const ChromiumOptions& options) {
         throw std::runtime_error(
             "Chromium was not found (looked for --chromium, $TAVRO_CHROMIUM, then chromium on PATH); "
             "install Debian's chromium package");
-    }
-    // A taken port would only show as a DevTools port that never opens.
-    if (options.debuggingPort && *options.debuggingPort != 0 && !LoopbackPortFree(*options.debuggingPort)) {
-        throw std::runtime_error("the DevTools port 127.0.0.1:" + std::to_string(*options.debuggingPort) +
-                                 " is taken");
     }
     std::string pattern = (ChromiumFolderBase() / kFolderPattern).string();
     if (mkdtemp(pattern.data()) == nullptr) {
@@ -489,6 +465,9 @@ ChromiumProcess::ChromiumProcess(const ChromiumOptions& options) {
                 dup2(errorOutput >= 0 ? errorOutput : devNull, STDERR_FILENO);
             }
         }
+        // Nothing else of ours goes along: not the DevTools endpoint's or the
+        // page server's sockets, which Chromium could answer on.
+        close_range(5, ~0U, 0);
         execve(argv[0], argv.data(), envp.data());
         _exit(127);
     }
@@ -602,26 +581,6 @@ std::string ChromiumProcess::LastErrorLines() const {
         last += (last.empty() ? "" : "\n") + lines[i];
     }
     return last;
-}
-
-// Chromium names its DevTools port and browser path in the profile's
-// DevToolsActivePort file once it listens (also for port 0, where it picks).
-std::string ChromiumProcess::DevToolsEndpoint(std::chrono::steady_clock::time_point deadline) const {
-    constexpr std::string_view kBrowserPath = "/devtools/browser/";
-    constexpr std::size_t kBrowserPathLength = kBrowserPath.size() + 36;  // and a GUID
-    for (;;) {
-        std::ifstream file(profile_ / "DevToolsActivePort");
-        std::string port;
-        std::string path;
-        if (std::getline(file, port) && std::getline(file, path) && !port.empty() &&
-            path.size() == kBrowserPathLength && path.rfind(kBrowserPath, 0) == 0) {
-            return "ws://127.0.0.1:" + port + path;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            throw std::runtime_error("Chromium opened no DevTools port");
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
 }
 
 }  // namespace hostsim

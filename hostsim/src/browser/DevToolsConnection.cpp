@@ -86,6 +86,10 @@ void DevToolsConnection::ReadLoop() {
         // Only objects are protocol messages; anything else is dropped here
         // so no reader has to check.
         if (message.is_discarded() || !message.is_object()) continue;
+        {
+            std::lock_guard<std::mutex> tapLock(tapMutex_);
+            if (tap_ && tap_(message)) continue;
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         heard_ = true;
         inbox_.push_back(std::move(message));
@@ -158,8 +162,7 @@ nlohmann::json DevToolsConnection::Call(const Command& command) {
     nlohmann::json message = {{"id", id}, {"method", method}, {"params", command.params}};
     if (!command.sessionId.empty()) message["sessionId"] = command.sessionId;
     const std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    LogMessage("->", text);
-    if (!transport_->Send(text)) {
+    if (!SendText(text)) {
         throw BrowserGone(Gone("could not send " + method));
     }
     const std::chrono::milliseconds own =
@@ -229,7 +232,12 @@ bool DevToolsConnection::Send(long id, const std::string& method, const nlohmann
     nlohmann::json command = {{"id", id}, {"method", method}, {"params", params}};
     if (!sessionId.empty()) command["sessionId"] = sessionId;
     const std::string text = command.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return SendText(text);
+}
+
+bool DevToolsConnection::SendText(const std::string& text) {
     LogMessage("->", text);
+    std::lock_guard<std::mutex> lock(sendMutex_);
     return transport_->Send(text);
 }
 

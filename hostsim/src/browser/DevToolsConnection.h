@@ -137,6 +137,16 @@ public:
     // Commands for this page session end with PageGone once it is gone.
     void Watch(const std::string& sessionId) { watched_.push_back(sessionId); }
 
+    // Sees every message first, on the reader thread; what it takes (it
+    // answers true) the connection never sees. For the outside clients of
+    // the simulator's DevTools endpoint.
+    void SetTap(std::function<bool(const nlohmann::json&)> tap) {
+        std::lock_guard<std::mutex> lock(tapMutex_);
+        tap_ = std::move(tap);
+    }
+    // Writes one message as it is; from any thread.
+    bool SendText(const std::string& text);
+
 private:
     // The command with that id, written to the browser; false when it is gone.
     bool Send(long id, const std::string& method, const nlohmann::json& params, const std::string& sessionId);
@@ -150,6 +160,9 @@ private:
     void ReadLoop();
 
     std::unique_ptr<DevToolsTransport> transport_;
+    std::mutex sendMutex_;  // the pipe is written by the owner and by the endpoint
+    std::mutex tapMutex_;
+    std::function<bool(const nlohmann::json&)> tap_;
     std::thread reader_;
     std::mutex mutex_;
     std::condition_variable arrived_;

@@ -77,11 +77,12 @@ bool Session::ServeRequest(const nlohmann::json& event) {
     const std::string url = TextAt(params["request"], "url");
     if (!forwardTo_.empty() && url.rfind(kDevelopmentAddress, 0) == 0) {
         page_->ContinueRequestAt(requestId, forwardTo_ + url.substr(std::strlen(kDevelopmentAddress)));
-    } else if (auto file = files_.Find(PageFiles::PathOf(url))) {
-        page_->Fulfill(requestId, 200, file->contentType, file->body);
+    } else if (PageAnswer answer = files_.Answer(PageFiles::PathOf(url)); answer.file) {
+        page_->Fulfill(requestId, 200, answer.file->contentType, answer.file->body);
     } else {
-        page_->Fulfill(requestId, 404, "text/plain", "Not found");
-        missed_.push_back(url);
+        page_->Fulfill(requestId, answer.status, "text/plain",
+                       answer.status == 400 ? "Bad request" : answer.status == 403 ? "Forbidden" : "Not found");
+        missed_.push_back({url, answer.reason});
     }
     return true;
 }
@@ -90,13 +91,13 @@ bool Session::ServeRequest(const nlohmann::json& event) {
 // browser's own account of a page's first requests can miss some while a
 // new renderer takes the page over.
 void Session::ReportMissedFiles() {
-    std::vector<std::string> missed = std::exchange(missed_, {});
+    std::vector<HttpPageServer::Refused> missed = std::exchange(missed_, {});
     if (server_) {
-        for (const std::string& target : server_->TakeMissing()) missed.push_back(kDevelopmentAddress + target);
+        for (HttpPageServer::Refused& refused : server_->TakeRefused()) missed.push_back(std::move(refused));
     }
-    for (const std::string& address : missed) {
+    for (const HttpPageServer::Refused& refused : missed) {
         // The browser's own look-up, not the page's.
-        if (PageFiles::PathOf(address) != "/favicon.ico") RequestFailed(address, "HTTP 404 Not Found");
+        if (PageFiles::PathOf(refused.address) != "/favicon.ico") RequestFailed(refused.address, refused.reason);
     }
 }
 

@@ -25,6 +25,7 @@
 
 #include "browser/ChromiumProcess.h"
 #include "browser/DevToolsConnection.h"
+#include "browser/DevToolsEndpoint.h"
 #include "hosts/HostMode.h"
 #include "page/HostScript.h"
 #include "page/PageMachinery.h"
@@ -55,7 +56,7 @@ public:
     Session(const SessionOptions& options, const SessionSeams& seams)
         : options_(options),
           seams_(seams),
-          files_(options.pageFolder, options.startFile),
+          files_(options.pageFolder, options.startFile, options.serveDotfiles),
           watch_(options.root),
           requests_(options.serving == Serving::kNone ? std::string() : kDevelopmentAddress) {}
 
@@ -129,15 +130,15 @@ private:
 
     SessionOptions options_;
     SessionSeams seams_;
-    ChromiumProcess* chromium_ = nullptr;  // when the session started a real one
     PageFiles files_;
     simhost::FileWatch watch_;
     std::unique_ptr<PageFolderWatch> pageWatch_;  // reloads an interactive page when its files change
     PageRequests requests_;
-    std::vector<std::string> missed_;  // addresses interception answered with 404, not yet reported
+    std::vector<HttpPageServer::Refused> missed_;  // what interception refused, not yet reported
     Transcript transcript_;
     DialogPolicy dialogs_;
     std::unique_ptr<DevToolsConnection> devTools_;
+    std::shared_ptr<DevToolsEndpoint> endpoint_;  // for a test framework, with --remote-debugging-port
     std::unique_ptr<PageView> page_;
     std::unique_ptr<PageMachinery> machinery_;
     ScriptShelf shelf_;  // before the server that serves it

@@ -31,22 +31,27 @@ void Session::Start() {
         chromium.windowWidth = options_.paletteSize->first;
         chromium.windowHeight = options_.paletteSize->second;
     }
-    chromium.debuggingPort = options_.debuggingPort;
+    if (options_.debuggingPort) {
+        // The endpoint is the simulator's: Chromium opens no port, whose
+        // DevTools would let in every local user. Nobody can reach it before
+        // its address is shown, after the pipe is there.
+        endpoint_ = std::make_shared<DevToolsEndpoint>(
+            *options_.debuggingPort, [this](const std::string& text) { devTools_->SendText(text); });
+    }
     SetActivity("starting Chromium");
     if (seams_.browser) {
         devTools_ = std::make_unique<DevToolsConnection>(seams_.browser(chromium));
     } else {
-        auto process = std::make_unique<ChromiumProcess>(chromium);
-        chromium_ = process.get();
-        devTools_ = std::make_unique<DevToolsConnection>(std::move(process));
+        devTools_ = std::make_unique<DevToolsConnection>(std::make_unique<ChromiumProcess>(chromium));
     }
     devTools_->SetDeadline(deadline_);
     if (seams_.commandTimeout) devTools_->SetCommandTimeout(*seams_.commandTimeout);
     page_ = std::make_unique<PageView>(*devTools_, 1640, 1000);
-    if (options_.debuggingPort && chromium_ != nullptr) {
-        const std::string endpoint = chromium_->DevToolsEndpoint(deadline_);
-        transcript_.Set("devtools", endpoint);
-        std::cout << "tavro-hostsim: devtools " << endpoint << std::endl;
+    if (endpoint_) {
+        devTools_->SetTap([endpoint = endpoint_](const nlohmann::json& message) { return endpoint->FromBrowser(message); });
+        // The token is shown once, here, and kept out of the records.
+        transcript_.Set("devtools", endpoint_->PublicAddress());
+        std::cout << "tavro-hostsim: devtools " << endpoint_->Address() << std::endl;
     }
     page_->Call("Page.setLifecycleEventsEnabled", {{"enabled", true}});
     page_->Call("Network.enable");
@@ -149,7 +154,9 @@ int Session::Run() {
     // while it is being unloaded. The browser goes before the page server,
     // whose stop waits for the browser's open connections to end.
     page_.reset();
+    if (endpoint_) endpoint_->Stop();  // writes to the pipe no more
     devTools_.reset();
+    endpoint_.reset();
     server_.reset();
     host_.reset();
     if (code != 0) std::cerr << "tavro-hostsim: " << options_.mode << " session failed: " << reason << "\n";

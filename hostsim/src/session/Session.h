@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hosts/DialogPolicy.h"
+#include "serving/HttpPageServer.h"
 #include "hosts/SimulatedDrawing.h"
 
 namespace hostsim {
@@ -36,6 +37,7 @@ struct SessionOptions {
     bool createMarker = true;
     std::filesystem::path pageFolder;
     std::string startFile = "index.html";  // what the development address answers
+    bool serveDotfiles = false;             // .env, .git/ and the like are refused without it
     Serving serving = Serving::kAuto;
     std::optional<std::filesystem::path> dialogsFile;
     DialogPolicy dialogs;                // read from dialogsFile before the session
@@ -54,9 +56,6 @@ struct SessionOptions {
 };
 
 inline constexpr const char* kDoneMessagePrefix = "hostsim:done ";
-inline constexpr int kDevelopmentPort = 8080;
-// Where the page folder is served, without a trailing "/".
-inline constexpr const char* kDevelopmentAddress = "http://localhost:8080";
 
 // The process exit codes.
 inline constexpr int kExitPassed = 0;         // the page ended with "ok": true
