@@ -16,7 +16,7 @@ import { fileURLToPath } from 'node:url';
 
 import Ajv2020 from 'ajv/dist/2020.js';
 
-import { launchHostsim } from '../../web/hostsim-playwright/index.js';
+import { launchHostsim } from '../../web/hostsim-playwright/dist/launch.js';
 import { loadDeclarations } from './declarations.mjs';
 
 const declared = loadDeclarations();

@@ -10,7 +10,7 @@ import path from 'node:path';
 import { createServer } from 'node:net';
 import { test } from 'node:test';
 
-import { launchHostsim } from '../../web/hostsim-playwright/index.js';
+import { launchHostsim } from '../../web/hostsim-playwright/dist/launch.js';
 
 const only = process.env.TAVRO_HELPER_CASE;
 
