@@ -25,11 +25,11 @@ test('a failed test carries what happened in the palette', { timeout: 180_000 },
     { env: { ...process.env, TMPDIR: sessions, PLAYWRIGHT_JSON_OUTPUT_NAME: report }, encoding: 'utf8' });
   assert.equal(run.status, 1, `${run.stdout}\n${run.stderr}`);
   const results = JSON.parse(readFileSync(report, 'utf8'));
-  const specs = results.suites.flatMap(function flat(suite) {
+  const cases = results.suites.flatMap(function flat(suite) {
     return [...(suite.specs ?? []), ...(suite.suites ?? []).flatMap(flat)];
   });
-  const outcomes = specs.flatMap((spec) => spec.tests.map((entry) => ({
-    title: spec.title, host: entry.projectName, result: entry.results.at(-1) })));
+  const outcomes = cases.flatMap((testCase) => testCase.tests.map((entry) => ({
+    title: testCase.title, host: entry.projectName, result: entry.results.at(-1) })));
   assert.equal(outcomes.length, 4);
   for (const { title, host, result } of outcomes) {
     const attached = Object.fromEntries(result.attachments.filter((a) => ours.includes(a.name)).map((a) => [a.name, a]));

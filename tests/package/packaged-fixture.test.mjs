@@ -39,10 +39,10 @@ function makeProject() {
   }
   const tests = path.join(project, 'tests');
   mkdirSync(tests);
-  for (const file of ['playwright.config.ts', 'demo-palette.spec.ts']) {
+  for (const file of ['playwright.config.ts', 'demo-palette.test.ts']) {
     cpSync(path.join(checkout, 'examples/playwright/fixture', file), path.join(project, file === 'playwright.config.ts' ? file : `tests/${file}`));
   }
-  cpSync(path.join(checkout, 'tests/package/fixture-suite/held-session.spec.ts'), path.join(tests, 'held-session.spec.ts'));
+  cpSync(path.join(checkout, 'tests/package/fixture-suite/held-session.test.ts'), path.join(tests, 'held-session.test.ts'));
 }
 
 // The runner as `npx playwright test` starts it, from the scratch folder (no
