@@ -113,10 +113,13 @@ elseif(TARGET tavro-hostsim)
     install(FILES ${_archicad_build}/Tavro.grc ${_archicad_build}/TavroVersion.txt DESTINATION ${_archicad_dir}
             COMPONENT hostsim)
     install(DIRECTORY ${_archicad_build}/Images DESTINATION ${_archicad_dir} COMPONENT hostsim)
-    # For a web team's own tests: the page contract and the Playwright helper,
-    # which finds the simulator at hostsim/ beside it.
-    install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/host-bridge ${CMAKE_SOURCE_DIR}/web/hostsim-playwright
-            DESTINATION web COMPONENT hostsim)
+    # For a web team's own tests: the page contract and the Playwright helper
+    # (compiled, web/CMakeLists.txt), which finds the simulator at hostsim/
+    # beside it.
+    install(DIRECTORY ${CMAKE_SOURCE_DIR}/web/host-bridge DESTINATION web COMPONENT hostsim)
+    install(FILES ${CMAKE_SOURCE_DIR}/web/hostsim-playwright/package.json
+            DESTINATION web/hostsim-playwright COMPONENT hostsim)
+    install(FILES ${TAVRO_HOSTSIM_PLAYWRIGHT_FILES} DESTINATION web/hostsim-playwright/dist COMPONENT hostsim)
     configure_file(${TAVRO_PACKAGE_TEXTS}/tavro-hostsim-README.txt.in ${CMAKE_BINARY_DIR}/packaging/README.txt @ONLY)
     install(FILES ${CMAKE_BINARY_DIR}/packaging/README.txt DESTINATION . COMPONENT hostsim)
 endif()

@@ -10,7 +10,7 @@ import { readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 
-import { launchHostsim } from '../../web/hostsim-playwright/index.js';
+import { launchHostsim } from '../../web/hostsim-playwright/dist/launch.js';
 
 /** @type {Array<'vectorworks' | 'archicad'>} */
 const hosts = process.env.TAVRO_HOST === 'vectorworks' || process.env.TAVRO_HOST === 'archicad'

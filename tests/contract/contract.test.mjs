@@ -16,7 +16,7 @@ import { fileURLToPath } from 'node:url';
 
 import Ajv2020 from 'ajv/dist/2020.js';
 
-import { launchHostsim } from '../../web/hostsim-playwright/index.js';
+import { launchHostsim } from '../../web/hostsim-playwright/dist/launch.js';
 import { loadDeclarations } from './declarations.mjs';
 
 const declared = loadDeclarations();
@@ -115,6 +115,25 @@ for (const host of hosts) {
       assert.deepEqual(writes(records).map(([storage, key]) => [storage, key]),
         declared.sessionStorageKeys.map((key) => ['sessionStorage', key]));
       assert.deepEqual(events(records), []);
+    });
+
+    await t.test('a call\'s answers come when the declarations say: Vectorworks after the call returns, Archicad before its promise resolves', async () => {
+      const seen = await page.evaluate(async (object) => {
+        const records = /** @type {any} */ (window).contractRecords;
+        const start = records.length;
+        const result = window[object].registerAppRequest();
+        const atReturn = records.length - start;
+        await result;
+        return { start, atReturn, atResolve: records.length - start };
+      }, objectName);
+      if (host === 'vectorworks') {
+        // A page that reads storage right after the call reads nothing yet.
+        assert.equal(seen.atReturn, 0, 'answers already in when the call returned');
+        await page.waitForFunction((start) => window.contractRecords.length - start >= 3, seen.start, { timeout: 20_000 });
+      } else {
+        assert.equal(seen.atResolve, 3, 'the three storage writes are in when the promise resolves');
+      }
+      all.push(...await page.evaluate((start) => window.contractRecords.slice(start, start + 3), seen.start));
     });
 
     await t.test('getPreviewImage sends one BaseImageChanged with a PNG', async () => {

@@ -64,3 +64,41 @@ test('an image event becomes its bytes and a PNG blob', async () => {
   assert.equal(blob.type, 'image/png');
   assert.deepEqual([...new Uint8Array(await blob.arrayBuffer())], [137, 80, 78, 71, 0, 255]);
 });
+
+// [row, value, the TypeError's message or null when the text passes]
+const imageData = [
+  ['bare base64', '/9j/4AAQSkZJRg==', null],
+  ['empty text', '', null],
+  ['text that only contains "data:"', 'abcdata:', null],
+  ['data: address', 'data:image/jpeg;base64,/9j/4AAQ', /bare base64 text: pass what follows the "," of the data: address/],
+  ['data: in capitals', 'DATA:image/png;base64,iVBOR', /bare base64 text/],
+  ['a number', 42, /^The image data must be base64 text, not number\.$/],
+  ['null', null, /^The image data must be base64 text, not null\.$/],
+  ['undefined', undefined, /^The image data must be base64 text, not undefined\.$/],
+];
+
+test('bareBase64 passes bare text on and refuses what the plug-ins would fail on', async (t) => {
+  for (const [row, value, refusal] of imageData) {
+    await t.test(row, () => {
+      if (refusal) assert.throws(() => bridge.bareBase64(value), (error) => error instanceof TypeError && refusal.test(error.message));
+      else assert.equal(bridge.bareBase64(value), value);
+    });
+  }
+});
+
+test('the storage helpers read the declared keys', () => {
+  const stores = { sessionStorage: new Map([['ParentAppVersion', 'VW 2025']]), localStorage: new Map() };
+  for (const [name, map] of Object.entries(stores)) {
+    globalThis[name] = { getItem: (key) => map.get(key) ?? null };
+  }
+  try {
+    assert.equal(bridge.hostSessionValue('ParentAppVersion'), 'VW 2025');
+    assert.equal(bridge.hostSessionValue('ParentAppOS'), null);
+    assert.equal(bridge.renderDirectory(), '', 'none written');
+    stores.localStorage.set('renderDirectory', 'C:/Renderings');
+    assert.equal(bridge.renderDirectory(), 'C:/Renderings');
+  } finally {
+    delete globalThis.sessionStorage;
+    delete globalThis.localStorage;
+  }
+});

@@ -1,16 +1,20 @@
 // The Playwright helper when the simulator cannot start or dies: a test gets
 // an error naming the cause instead of hanging, and no folder is left.
-// TAVRO_HELPER_CASE=start|taken|killed|loopback|token picks one case (default: all).
+// A test process that dies leaves no simulator, Chromium or folder behind.
+// TAVRO_HELPER_CASE=start|taken|killed|loopback|token|beforeload|finish|orphaned
+// picks one case (default: all).
 
 import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
 import { request as httpRequest } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { createServer } from 'node:net';
 import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
 
-import { launchHostsim } from '../../web/hostsim-playwright/index.js';
+import { launchHostsim } from '../../web/hostsim-playwright/dist/launch.js';
 
 const only = process.env.TAVRO_HELPER_CASE;
 
@@ -168,5 +172,115 @@ test('only the printed DevTools address gets in, and Chromium listens on no port
       assert.equal(JSON.stringify(transcript).includes(token), false, 'the token is in the transcript');
     } finally {
       await session.close();
+    }
+  });
+
+test('beforeLoad runs before the first load: its init scripts and routes reach the first document',
+  { skip: only && only !== 'beforeload', timeout: 60_000 }, async () => {
+    const session = await launchHostsim({ host: 'archicad', hash: '#manual', beforeLoad: async (page) => {
+      await page.addInitScript(() => {
+        // What the page looked like when the init script ran: before the demo's own script.
+        /** @type {any} */ (window).initScriptSaw = `${document.readyState} ${typeof window.dispatchWebViewEvent}`;
+      });
+      await page.route('**/style.css', (route) => route.fulfill({ contentType: 'text/css',
+        body: 'body { outline: 7px solid rgb(1, 2, 3); }' }));
+    } });
+    try {
+      const { page } = session;
+      assert.equal(await page.evaluate(() => /** @type {any} */ (window).initScriptSaw), 'loading undefined');
+      assert.equal(await page.evaluate(() => getComputedStyle(document.body).outlineColor), 'rgb(1, 2, 3)');
+      assert.equal(await page.evaluate(() => typeof window.dispatchWebViewEvent), 'function', 'the demo ran too');
+    } finally {
+      await session.close();
+    }
+  });
+
+// [host, the argument of finish(), exit code]
+const endings = [
+  ['vectorworks', undefined, 0],  // as the README shows it
+  ['archicad', true, 0],
+  ['archicad', false, 1],
+];
+
+test('finish() ends the session ok unless told otherwise', { skip: only && only !== 'finish', timeout: 120_000 },
+  async (t) => {
+    for (const [host, ok, code] of endings) {
+      await t.test(`${host}: finish(${ok ?? ''})`, async () => {
+        const session = await launchHostsim({ host: /** @type {'vectorworks' | 'archicad'} */ (host), hash: '#manual' });
+        try {
+          const { exitCode, transcript } = await session.finish(/** @type {boolean | undefined} */ (ok));
+          assert.equal(exitCode, code, session.output());
+          assert.equal(transcript.result.exitCode, code);
+          assert.deepEqual(session.finished()?.transcript, transcript);
+        } finally {
+          await session.close();
+        }
+      });
+    }
+  });
+
+// Processes alive now (zombies are ended), with their parents.
+function processes() {
+  const found = new Map();
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+      const [state, parent] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      if (state !== 'Z') found.set(Number(entry), Number(parent));
+    } catch { /* ended meanwhile */ }
+  }
+  return found;
+}
+
+function descendants(/** @type {number} */ pid) {
+  const all = processes();
+  const below = new Set([pid]);
+  for (let grown = true; grown;) {
+    grown = false;
+    for (const [candidate, parent] of all) {
+      if (!below.has(candidate) && below.has(parent)) { below.add(candidate); grown = true; }
+    }
+  }
+  return [...below];
+}
+
+const orphan = fileURLToPath(new URL('orphan.mjs', import.meta.url));
+
+// How the test process ends without closing its session.
+const deaths = [
+  ['killed with SIGKILL', 'wait'],
+  ['exits without close()', 'exit'],
+  ['crashes with an uncaught exception', 'throw'],
+];
+
+test('a test process that dies leaves no simulator, Chromium or folder 10 s later',
+  { skip: only && only !== 'orphaned', timeout: 120_000 }, async (t) => {
+    for (const [death, how] of deaths) {
+      await t.test(death, async () => {
+        const child = spawn(process.execPath, [orphan, how], { stdio: ['ignore', 'pipe', 'inherit'] });
+        const ended = new Promise((resolve) => child.on('exit', resolve));
+        const line = await new Promise((resolve, reject) => {
+          let text = '';
+          child.stdout.setEncoding('utf8').on('data', (chunk) => {
+            text += chunk;
+            if (text.includes('\n')) resolve(text.slice(0, text.indexOf('\n')));
+          });
+          child.on('exit', (code) => reject(new Error(`the test process ended (${code}) before its session was up`)));
+        });
+        const { folder, pid } = JSON.parse(/** @type {string} */ (line));
+        const left = descendants(pid);
+        assert.ok(left.length > 2, 'the simulator and its Chromium run');
+        if (how === 'wait') child.kill('SIGKILL');
+        await ended;
+        let alive = left;
+        for (let waited = 0; waited < 10_000 && (alive.length || existsSync(folder)); waited += 250) {
+          await new Promise((resolve) => setTimeout(resolve, 250));
+          const now = processes();
+          alive = left.filter((p) => now.has(p));
+        }
+        assert.deepEqual(alive, [], 'still running');
+        assert.equal(existsSync(folder), false, `${folder} is left`);
+      });
     }
   });

@@ -19,7 +19,7 @@ test('the packaged helper drives the packaged simulator', { timeout: 120_000 }, 
   const copy = path.join(scratch, path.basename(unpacked));
   cpSync(unpacked, copy, { recursive: true });
 
-  const helper = await import(pathToFileURL(path.join(copy, 'web/hostsim-playwright/index.js')).href);
+  const helper = await import(pathToFileURL(path.join(copy, 'web/hostsim-playwright/dist/launch.js')).href);
   assert.equal(helper.defaultHostsim, path.join(copy, 'hostsim/tavro-hostsim'));
 
   const session = await helper.launchHostsim({ host: 'archicad', hash: '#manual' });

@@ -5,7 +5,9 @@
 //
 // The plug-in answers only by running scripts in the page: an event call or
 // a storage write. Nothing comes back through a function's result (Archicad's
-// promise always resolves `true`).
+// promise always resolves `true`). When the answers arrive differs: in
+// Vectorworks after the call has returned, in Archicad before its promise
+// resolves. Await them; never assume them.
 
 // --- Events -----------------------------------------------------------------
 
@@ -20,8 +22,9 @@ export type Byte = number;
 /**
  * The current view of the drawing, captured by `getPreviewImage`: every byte
  * of a PNG file, in file order. Both hosts send it, exactly once per
- * successful capture, while the call is still running. Vectorworks sends
- * nothing at all when its capture gate declines (no drawing to capture).
+ * successful capture: Vectorworks after the call has returned, Archicad
+ * before its promise resolves. Vectorworks sends nothing at all when its
+ * capture gate declines (no drawing to capture).
  */
 export interface BaseImageChangedEvent {
     action: "BaseImageChanged";
@@ -33,8 +36,9 @@ export interface BaseImageChangedEvent {
 
 /**
  * A failed bridge call (Vectorworks only; Archicad writes the same text into
- * its report window with an alert and sends nothing). Sent once, during the
- * call that failed. A cancelled dialog is no failure and sends nothing.
+ * its report window with an alert and sends nothing). Sent once for the call
+ * that failed, after it has returned. A cancelled dialog is no failure and
+ * sends nothing.
  */
 export interface DomainErrorEvent {
     action: "DomainError";
@@ -52,7 +56,7 @@ export type HostEvent = BaseImageChangedEvent | DomainErrorEvent;
 
 /**
  * Defined by the page, before it calls any bridge function. The plug-in calls
- * it from within the bridge call and ignores its result; a page that has not
+ * it with each event of a call and ignores its result; a page that has not
  * defined it loses the event (the script throws in the page).
  */
 export type DispatchWebViewEvent = (event: HostEvent) => void;
@@ -61,7 +65,7 @@ export type DispatchWebViewEvent = (event: HostEvent) => void;
 
 /**
  * What `registerAppRequest` writes into `sessionStorage` in Vectorworks: three
- * writes in this order, during the call, again at every call.
+ * writes in this order, after the call has returned, again at every call.
  */
 export interface VectorworksSessionStorage {
     ParentAppVersion: "VW 2025";
@@ -98,8 +102,21 @@ export interface HostLocalStorage {
     renderDirectory: string;
 }
 
-export type SessionStorageKey = keyof HostSessionStorage;
-export type LocalStorageKey = keyof HostLocalStorage;
+/** The `sessionStorage` keys the plug-ins write; a misspelt key does not compile. */
+export type SessionStorageKey = "ParentAppVersion" | "ParentAppOS" | "TavroPluginClientVersion";
+/** The `localStorage` key the plug-ins write. */
+export type LocalStorageKey = "renderDirectory";
+
+// --- Image data -----------------------------------------------------------------
+
+/**
+ * A rendering as the saves take it: bare base64 text. A text known to begin
+ * with "data:" (a literal, or a template such as `data:image/jpeg;base64,${b64}`)
+ * does not compile; the plug-ins would fail on it with "attempt to decode a
+ * value not in base64 char set". A plain `string` cannot be told apart
+ * here: check it with `bareBase64` at run time.
+ */
+export type BareBase64<Text extends string = string> = Text extends `data:${string}` ? never : Text;
 
 // --- Vectorworks: tavroIntegrator -------------------------------------------
 
@@ -107,11 +124,13 @@ export type LocalStorageKey = keyof HostLocalStorage;
  * Vectorworks 2025. The object appears once the page has loaded (after the
  * `load` event), empty at first; its functions are then added one by one in
  * the order declared here. Wait until the function you call is there. Every
- * function returns
- * nothing: its answers are the events and storage writes it makes before it
- * returns, so both have happened when the call returns. Dialogs are modal: a
- * call that opens one returns when the user closes it. A failure sends one
- * `DomainError` event; a cancelled dialog sends nothing.
+ * function returns `undefined` at once, before the plug-in has run: its
+ * answers (events and storage writes) arrive after the call has returned, in
+ * the order of the calls, one call at a time. Wait for the event or storage
+ * value you expect; a call that sends nothing (a cancelled dialog,
+ * `openRenderingsFolder`) gives no sign that it is over, but a later call's
+ * answers come after it. Dialogs are modal. A failure sends one `DomainError`
+ * event; a cancelled dialog sends nothing.
  */
 export interface TavroIntegrator {
     /**
@@ -129,12 +148,13 @@ export interface TavroIntegrator {
      * image error: ..."); the `renderDirectory` write stays. A file is written
      * whole or not at all; one of the same name is replaced.
      * @param imageData the image as bare base64 text (no "data:" prefix); a
-     *   value that is no string fails with "The image data must be base64 text."
+     *   value that is no string fails with "The image data must be base64
+     *   text., location: 1105"
      * @param renderDirectory the page's `localStorage.renderDirectory`, or "";
      *   a folder that does not exist or a path that is not absolute counts as none
      * @param name the rendering's name; "/", "\" and ".." cannot leave the folder
      */
-    saveRenderedImage(imageData: string, renderDirectory: string, name: string): void;
+    saveRenderedImage<Data extends string>(imageData: BareBase64<Data>, renderDirectory: string, name: string): void;
     /**
      * Opens the save dialog in `renderDirectory` (or the default renderings
      * folder) with "<timestamp> - <name>.jpeg" proposed (the whole name, the
@@ -142,7 +162,7 @@ export interface TavroIntegrator {
      * the user chooses, path and extension as typed. Writes no storage.
      * Cancel: nothing. Failure: a `DomainError` ("save selected render error: ...").
      */
-    saveRenderingAs(imageData: string, renderDirectory: string, name: string): void;
+    saveRenderingAs<Data extends string>(imageData: BareBase64<Data>, renderDirectory: string, name: string): void;
     /**
      * Opens the folder dialog, starting in `renderDirectory` when it exists,
      * and writes the chosen folder to `localStorage.renderDirectory`.
@@ -172,8 +192,13 @@ export interface TavroIntegrator {
 
 // --- Archicad: ACAPI ---------------------------------------------------------
 
-/** The three arguments of Archicad's two save functions, passed as one array. */
-export type SaveArguments = [imageData: string, renderDirectory: string, name: string];
+/**
+ * The three arguments of Archicad's two save functions, passed as one array.
+ * Image data that is no string fails with "The image data must be base64
+ * text., location: 403".
+ */
+export type SaveArguments<Data extends string = string> =
+    [imageData: BareBase64<Data>, renderDirectory: string, name: string];
 
 /**
  * Archicad 28. The object exists before any of the page's scripts run.
@@ -193,12 +218,12 @@ export interface ACAPI {
      * the `renderDirectory` write when the default folder is used, a report
      * on failure ("save rendered image error: ...").
      */
-    saveRenderedImage(args: SaveArguments): Promise<boolean>;
+    saveRenderedImage<Data extends string>(args: SaveArguments<Data>): Promise<boolean>;
     /**
      * As Vectorworks' `saveRenderingAs`: the save dialog titled "Save
      * Selected Rendering As...". Cancel: nothing. Failure: a report.
      */
-    saveRenderingAs(args: SaveArguments): Promise<boolean>;
+    saveRenderingAs<Data extends string>(args: SaveArguments<Data>): Promise<boolean>;
     /**
      * The folder dialog; the chosen folder is written to
      * `localStorage.renderDirectory`. Cancel: nothing.
@@ -243,3 +268,13 @@ export function imageBlob(event: BaseImageChangedEvent): Blob;
 export const sessionStorageKeys: readonly SessionStorageKey[];
 /** The `localStorage` keys the plug-ins write. */
 export const localStorageKeys: readonly LocalStorageKey[];
+/** A value the plug-in wrote to `sessionStorage`, or null before `registerAppRequest`'s answers are in. */
+export function hostSessionValue<Key extends SessionStorageKey>(key: Key): HostSessionStorage[Key] | null;
+/** The page's renderings folder (`localStorage.renderDirectory`), or "" when none was written. */
+export function renderDirectory(): string;
+/**
+ * The text itself when it is bare base64 text for the saves; throws a
+ * TypeError for a "data:" address (pass what follows its ",") and for a value
+ * that is no string, before the plug-in would fail on it. Checks nothing else.
+ */
+export function bareBase64<Text extends string>(text: Text): BareBase64<Text>;
