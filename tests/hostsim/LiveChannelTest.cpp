@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -98,6 +99,20 @@ TEST(RecordStream, ItsTargetIsCheckedBeforeTheSession) {
     }
 }
 
+// Sends what the simulator reads; stops when it has read nothing for a
+// while (it gave up on an endless line).
+void SendWhileRead(int fd, const std::string& text) {
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t sent = send(fd, text.data() + done, text.size() - done, MSG_DONTWAIT);
+        if (sent > 0) {
+            done += static_cast<std::size_t>(sent);
+            continue;
+        }
+        pollfd writable{fd, POLLOUT, 0};
+        if (poll(&writable, 1, 300) <= 0) return;
+    }
+}
+
 // One save dialog asked live; the test's side sends `lines` after reading
 // the request (or closes its end when `hangUp`).
 struct LiveRun {
@@ -120,7 +135,7 @@ LiveRun AskSave(const std::vector<std::string>& lines, bool hangUp = false,
     LiveRun run;
     std::thread test([&] {
         run.request = nlohmann::json::parse(ReadOneLine(pair.test));
-        for (const std::string& line : lines) EXPECT_EQ(write(pair.test, line.data(), line.size()), (ssize_t)line.size());
+        for (const std::string& line : lines) SendWhileRead(pair.test, line);
         if (hangUp) {
             shutdown(pair.test, SHUT_WR);
         }
@@ -175,6 +190,8 @@ TEST(LiveDialogs, AnAnswerIsTakenCheckedOrLeftToTheDialogsFile) {
         {"not JSON", {"confirm C:/a.jpeg\n"}, "refused", fromFile,
          "an answer line is one JSON object with the dialog's id", automatic},
         {"no id", {"{\"cancel\": true}\n"}, "refused", fromFile, "the answer line has no id", automatic},
+        {"endless line", {std::string(1 << 21, ' ')}, "refused", fromFile,
+         "an answer line is one JSON object with the dialog's id", automatic},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

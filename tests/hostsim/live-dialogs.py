@@ -4,7 +4,7 @@
 # answer that is refused and left to the dialogs file) and follows the
 # session's records over a third, which must be the transcript's log, record
 # for record.
-#   live-dialogs.py HOSTSIM PROBE_PAGE_FOLDER vectorworks|archicad
+#   live-dialogs.py HOSTSIM PROBE_PAGE_FOLDER vectorworks|archicad VALIDATOR SCHEMA
 
 import json
 import os
@@ -14,7 +14,7 @@ import sys
 import tempfile
 import threading
 
-hostsim, probe, host = sys.argv[1:4]
+hostsim, probe, host, validator, schema = sys.argv[1:6]
 work = tempfile.mkdtemp(prefix='tavro-live-dialogs-')
 failures = []
 
@@ -99,6 +99,8 @@ try:
         ('answered', {'cancel': True}, None),
         ('refused', {'confirm': 'C:\\Out\\from-file.jpeg'}, refusal),
     ])
+    violations = subprocess.run([sys.executable, validator, schema, transcript], capture_output=True, text=True)
+    check('schema violations', violations.stdout + violations.stderr, '')
     check('files saved', sorted(os.listdir(os.path.join(root, 'Out'))), ['from-file.jpeg', 'live.jpeg'])
     if 'tavro-hostsim: refused: ' + refusal not in printed:
         failures.append('the refusal is not printed:\n' + printed)

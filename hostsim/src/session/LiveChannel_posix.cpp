@@ -10,6 +10,11 @@
 #include <unistd.h>
 
 namespace hostsim {
+namespace {
+
+constexpr std::size_t kLongestAnswerLine = 1 << 20;
+
+}  // namespace
 
 OpenedLine OpenLineTarget(const std::string& fdOrPath) {
     // A reader that goes away must end the stream, not the simulator.
@@ -71,6 +76,11 @@ std::optional<std::string> LiveDialogs::ReadLine(std::chrono::steady_clock::time
             continue;
         }
         pending_.append(buffer, static_cast<std::size_t>(got));
+        // No answer is this long; a reader that sends no newline must not fill the memory.
+        if (pending_.size() > kLongestAnswerLine && pending_.find('\n') == std::string::npos) {
+            pending_.clear();
+            return std::string("\x01");  // not JSON: refused
+        }
     }
 }
 
