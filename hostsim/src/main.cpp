@@ -11,6 +11,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include "session/LiveChannel.h"
 #include "session/OutputFiles.h"
 #include "session/Session.h"
 #include "hosts/SimulatedDrawing.h"
@@ -58,6 +59,32 @@ Options:
                        every confirmed place is under C:/ or C:\ (a bad file
                        exits 64); when a list runs out: save confirms its
                        preselected file, folder picks C:/Renderings, open cancels
+  --records FD|PATH    also write every transcript record as it is logged, one
+                       JSON object per line, in the transcript's order: to
+                       descriptor FD (passed open by the caller) or to the file
+                       PATH (a FIFO too); the simulator waits while the
+                       reader does not read, and stops writing if it goes away
+  --dialog-answers FD|INFD:OUTFD
+                       answer the host's dialogs live as they open: the
+                       simulator writes a request line on FD (or OUTFD)
+                         {"id": 1, "dialog": "save", "title": "...",
+                          "folder": "C:\...", "fileName": "a.jpeg"}
+                       and waits for the answer line with that id on FD (or
+                       INFD): a --dialogs answer plus the id,
+                         {"id": 1, "confirm": "C:/Out/a.jpeg"}, {"id": 1,
+                          "cancel": true}, {"id": 1, "empty": true},
+                          {"id": 1, "fail": true}
+                       or {"id": 1, "fallback": true} for the --dialogs file's
+                       answer (or the automatic one). An answer is checked as
+                       the --dialogs file's are; a bad one is refused and the
+                       fallback taken. Each request gets one closing line:
+                         {"id": 1, "outcome": "answered", "answer": {...}}
+                       (outcome answered, fallback, timeout, refused with
+                       "refused": "why", or closed), and the dialog's record
+                       says it ("live"). A live answer takes no --dialogs entry.
+  --dialog-timeout SECONDS
+                       how long a live dialog waits for its answer before the
+                       fallback (default 10)
   --transcript FILE    write a JSON record of the session (its schema:
                        transcript.schema.json beside the simulator's sources)
   --screenshot FILE    write a PNG of the palette page at the palette's size
@@ -188,6 +215,34 @@ int main(int argc, char** argv) {
             options.createMarker = false;
         } else if (argument == "--dialogs" && value(text)) {
             options.dialogsFile = text;
+        } else if (argument == "--records" && value(text)) {
+            if (LooksLikeDriveC(text)) return UsageError("--records takes a descriptor or a native path, not " + text);
+            hostsim::OpenedLine opened = hostsim::OpenLineTarget(text);
+            if (opened.fd < 0) return UsageError("--records: " + opened.error);
+            options.recordsFd = opened.fd;
+        } else if (argument == "--dialog-answers" && value(text)) {
+            const std::size_t colon = text.find(':');
+            const std::string in = text.substr(0, colon);
+            const std::string out = colon == std::string::npos ? in : text.substr(colon + 1);
+            auto descriptor = [](const std::string& part) {
+                return !part.empty() && part.find_first_not_of("0123456789") == std::string::npos;
+            };
+            if (!descriptor(in) || !descriptor(out)) {
+                return UsageError("--dialog-answers takes a descriptor (a socket) or INFD:OUTFD (two pipes)");
+            }
+            for (const std::string& part : {in, out}) {
+                hostsim::OpenedLine opened = hostsim::OpenLineTarget(part);
+                if (opened.fd < 0) return UsageError("--dialog-answers: " + opened.error);
+            }
+            options.dialogInFd = std::stoi(in);
+            options.dialogOutFd = std::stoi(out);
+        } else if (argument == "--dialog-timeout" && value(text)) {
+            char* end = nullptr;
+            options.dialogTimeoutSeconds = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || *end != '\0' ||
+                !(options.dialogTimeoutSeconds >= 0.1 && options.dialogTimeoutSeconds <= 3600)) {
+                return UsageError("--dialog-timeout takes a number of seconds from 0.1 to 3600");
+            }
         } else if (argument == "--transcript" && value(text)) {
             options.transcriptFile = text;
         } else if (argument == "--screenshot" && value(text)) {

@@ -102,7 +102,6 @@ private:
         if (request.folder && !preselected.empty() && !simhost::SimulatedDrive::NamesDriveC(preselected)) {
             preselected = simhost::SimulatedDrive::Join(*request.folder, preselected);
         }
-        DialogChoice choice = setting_.dialogs->Next(kind, preselected);
         // Archicad presets the file as a whole place; the record names the
         // folder the dialog opens in and the bare name, as Vectorworks' does.
         std::optional<std::string> folder = request.folder, fileName;
@@ -111,8 +110,8 @@ private:
             if (!folder) folder = fileFolder;
             fileName = name;
         }
-        setting_.transcript->Log("dialog", DialogRecord(host_.Drive(), kind, std::optional<std::string>(request.title),
-                                                        folder, fileName, choice));
+        const DialogChoice choice = hostsim::AnswerDialog(setting_, host_.Drive(), kind, std::optional<std::string>(request.title),
+                                                 folder, fileName, preselected);
         switch (choice.kind) {
             case DialogChoice::Kind::kCancel: return acsim::Cancel();
             case DialogChoice::Kind::kEmpty:

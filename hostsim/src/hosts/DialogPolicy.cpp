@@ -89,6 +89,10 @@ DialogPolicy DialogPolicy::FromJson(const nlohmann::json& answers) {
     return policy;
 }
 
+DialogChoice DialogPolicy::ParseAnswer(DialogKind kind, const nlohmann::json& answer, const std::string& where) {
+    return ParseChoice(kind, answer, where);
+}
+
 DialogPolicy DialogPolicy::FromFile(const std::filesystem::path& file) {
     const std::string name = file.string();
     std::error_code error;

@@ -49,6 +49,10 @@ public:
     static DialogPolicy FromFile(const std::filesystem::path& file);
     static DialogPolicy FromJson(const nlohmann::json& answers);
 
+    // One answer checked as the file's answers are (a live answer from the
+    // test); throws DialogFileError whose text begins with `where`.
+    static DialogChoice ParseAnswer(DialogKind kind, const nlohmann::json& answer, const std::string& where);
+
     // `preselected` is the host path text a save dialog starts with.
     DialogChoice Next(DialogKind kind, const std::string& preselected = {});
 

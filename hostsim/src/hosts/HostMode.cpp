@@ -1,5 +1,7 @@
 #include "hosts/HostMode.h"
 
+#include <iostream>
+
 namespace hostsim {
 
 nlohmann::json DialogRecord(const simhost::SimulatedDrive& drive, DialogKind kind,
@@ -17,6 +19,37 @@ nlohmann::json DialogRecord(const simhost::SimulatedDrive& drive, DialogKind kin
     }
     return {{"dialog", DialogKindName(kind)}, {"title", text(title)}, {"folder", text(folder)},
             {"fileName", text(fileName)}, {"answer", std::move(answer)}};
+}
+
+DialogChoice AnswerDialog(const HostSetting& setting, const simhost::SimulatedDrive& drive, DialogKind kind,
+                          const std::optional<std::string>& title, const std::optional<std::string>& folder,
+                          const std::optional<std::string>& fileName, const std::string& preselected) {
+    std::optional<DialogChoice> live;
+    std::optional<LiveReply> reply;
+    if (setting.liveDialogs != nullptr) {
+        nlohmann::json request = DialogRecord(drive, kind, title, folder, fileName, DialogChoice());
+        request.erase("answer");
+        reply = setting.liveDialogs->Ask(std::move(request));
+        if (reply->answer) {
+            try {
+                live = DialogPolicy::ParseAnswer(kind, *reply->answer, std::string("live answer to ") + DialogKindName(kind) +
+                                                                       " dialog " + std::to_string(reply->id));
+            } catch (const DialogFileError& refused) {
+                reply->outcome = "refused";
+                reply->refused = refused.what();
+            }
+        }
+        if (!reply->refused.empty()) std::cerr << "tavro-hostsim: refused: " << reply->refused << "\n";
+    }
+    const DialogChoice choice = live ? *live : setting.dialogs->Next(kind, preselected);
+    nlohmann::json record = DialogRecord(drive, kind, title, folder, fileName, choice);
+    if (reply) {
+        record["live"] = reply->outcome;
+        if (!reply->refused.empty()) record["refused"] = reply->refused;
+        setting.liveDialogs->Close(*reply, record["answer"]);
+    }
+    setting.transcript->Log("dialog", std::move(record));
+    return choice;
 }
 
 std::pair<std::optional<std::string>, std::string> SplitHostPath(const std::string& text) {

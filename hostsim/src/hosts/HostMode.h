@@ -15,6 +15,7 @@
 #include "hosts/DialogPolicy.h"
 #include "hosts/SimulatedDrawing.h"
 #include "page/HostScript.h"
+#include "session/LiveChannel.h"
 #include "session/Transcript.h"
 #include "simhost/SimulatedDrive.h"
 
@@ -51,6 +52,7 @@ struct HostSetting {
     PalettePage* page = nullptr;
     DialogPolicy* dialogs = nullptr;
     Transcript* transcript = nullptr;
+    LiveDialogs* liveDialogs = nullptr;     // the test answers dialogs as they open
 };
 
 // A dialog's transcript record, the same fields with the same meaning on
@@ -61,6 +63,14 @@ struct HostSetting {
 nlohmann::json DialogRecord(const simhost::SimulatedDrive& drive, DialogKind kind,
                             const std::optional<std::string>& title, const std::optional<std::string>& folder,
                             const std::optional<std::string>& fileName, const DialogChoice& choice);
+
+// Where both hosts ask for a dialog's answer: the test first when it answers
+// live, then the dialogs file, then the automatic policy. The dialog is
+// recorded with its answer (and, when asked live, what became of the live
+// answer). `preselected` is the host path text a save dialog starts with.
+DialogChoice AnswerDialog(const HostSetting& setting, const simhost::SimulatedDrive& drive, DialogKind kind,
+                          const std::optional<std::string>& title, const std::optional<std::string>& folder,
+                          const std::optional<std::string>& fileName, const std::string& preselected);
 
 // A host path text split at its last separator ("\" or "/"): the folder
 // (nothing when the text has none) and the name after it.

@@ -31,8 +31,7 @@ std::optional<std::string> Given(const std::string& text) {
 
 class PolicyAnswerer final : public vwsim::DialogAnswerer {
 public:
-    PolicyAnswerer(DialogPolicy& policy, Transcript& transcript, const simhost::SimulatedDrive& drive)
-        : policy_(policy), transcript_(transcript), drive_(drive) {}
+    PolicyAnswerer(const HostSetting& setting, const simhost::SimulatedDrive& drive) : setting_(setting), drive_(drive) {}
 
     vwsim::DialogAnswer AnswerFileDialog(const vwsim::FileDialogRecord& dialog) override {
         const DialogKind kind = dialog.saveForm ? DialogKind::kSave : DialogKind::kOpen;
@@ -40,16 +39,14 @@ public:
         if (!dialog.defaultFolder.empty()) {
             preselected = simhost::SimulatedDrive::Join(dialog.defaultFolder, dialog.defaultFileName);
         }
-        DialogChoice choice = policy_.Next(kind, preselected);
-        transcript_.Log("dialog", DialogRecord(drive_, kind, dialog.title, Given(dialog.defaultFolder),
-                                               Given(dialog.defaultFileName), choice));
+        DialogChoice choice = AnswerDialog(setting_, drive_, kind, dialog.title, Given(dialog.defaultFolder),
+                                           Given(dialog.defaultFileName), preselected);
         return ToAnswer(choice);
     }
 
     vwsim::DialogAnswer AnswerFolderDialog(const vwsim::FolderDialogRecord& dialog) override {
-        DialogChoice choice = policy_.Next(DialogKind::kFolder);
-        transcript_.Log("dialog", DialogRecord(drive_, DialogKind::kFolder, dialog.title, Given(dialog.defaultFolder),
-                                               std::nullopt, choice));
+        DialogChoice choice = AnswerDialog(setting_, drive_, DialogKind::kFolder, dialog.title,
+                                           Given(dialog.defaultFolder), std::nullopt, {});
         // A folder dialog picks folders that exist.
         if (choice.kind == DialogChoice::Kind::kConfirm) {
             std::error_code ignored;
@@ -70,8 +67,7 @@ private:
         return vwsim::DialogAnswer::Cancel();
     }
 
-    DialogPolicy& policy_;
-    Transcript& transcript_;
+    const HostSetting& setting_;
     const simhost::SimulatedDrive& drive_;
 };
 
@@ -81,7 +77,7 @@ public:
         : setting_(setting),
           webView_(*setting.page),
           host_(setting.pluginPath, simhost::SimulatedDrive(setting.root), BaseFolder(setting.root)),
-          answerer_(*setting.dialogs, *setting.transcript, host_.Drive()) {
+          answerer_(setting_, host_.Drive()) {
         host_.SetWebView(&webView_);
         // The transcript keeps each script's digest; the texts of a long
         // session's previews would pile up in the host's records.

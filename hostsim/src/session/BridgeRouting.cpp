@@ -31,9 +31,9 @@ void Session::RunScript(HostScript script) {
     std::size_t entry = 0;
     if (script.Units() > kFetchedScriptBytes) {
         later = std::async(std::launch::async, digest);
-        entry = transcript_.Log("script");
+        entry = transcript_.LogHeld("script");
     } else {
-        entry = transcript_.Log("script", digest());
+        entry = transcript_.LogHeld("script", digest());
     }
     OnPage("running a script", [&] {
         const PageMachinery::ScriptRun run = machinery_->RunScript(script);
@@ -44,6 +44,7 @@ void Session::RunScript(HostScript script) {
         const nlohmann::json digested = later.get();
         for (const auto& [key, value] : digested.items()) transcript_.Amend(entry, key, value);
     }
+    transcript_.Release(entry);
 }
 
 void Session::DefineFunction(const std::string& fullName) {

@@ -135,8 +135,10 @@ private:
     std::unique_ptr<PageFolderWatch> pageWatch_;  // reloads an interactive page when its files change
     PageRequests requests_;
     std::vector<HttpPageServer::Refused> missed_;  // what interception refused, not yet reported
+    std::unique_ptr<RecordStream> records_;  // before the transcript that writes to it
     Transcript transcript_;
     DialogPolicy dialogs_;
+    std::unique_ptr<LiveDialogs> liveDialogs_;
     std::unique_ptr<DevToolsConnection> devTools_;
     std::shared_ptr<DevToolsEndpoint> endpoint_;  // for a test framework, with --remote-debugging-port
     std::unique_ptr<PageView> page_;

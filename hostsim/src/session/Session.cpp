@@ -72,7 +72,8 @@ void Session::Start() {
 }
 
 PaletteInfo Session::OpenPalette() {
-    HostSetting setting{options_.pluginPath, options_.root, options_.view, this, &dialogs_, &transcript_};
+    HostSetting setting{options_.pluginPath, options_.root, options_.view, this, &dialogs_, &transcript_,
+                        liveDialogs_.get()};
     SetActivity("loading the plug-in " + options_.pluginPath);
     host_ = seams_.host                   ? seams_.host(setting)
             : options_.mode == "archicad" ? MakeArchicadMode(setting)
@@ -100,6 +101,15 @@ int Session::Run() {
     transcript_.Set("plugin", options_.pluginPath);
     transcript_.Set("root", options_.root.string());
     dialogs_ = options_.dialogs;
+    if (options_.recordsFd >= 0) {
+        records_ = std::make_unique<RecordStream>(options_.recordsFd);
+        transcript_.StreamTo(records_.get());
+    }
+    if (options_.dialogInFd >= 0 && options_.dialogOutFd >= 0) {
+        liveDialogs_ = std::make_unique<LiveDialogs>(
+            options_.dialogInFd, options_.dialogOutFd,
+            std::chrono::milliseconds(static_cast<long long>(options_.dialogTimeoutSeconds * 1000)));
+    }
     if (options_.createMarker) {
         std::filesystem::create_directories(options_.root / "tavro-dev-environment");
     }

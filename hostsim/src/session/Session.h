@@ -43,6 +43,12 @@ struct SessionOptions {
     DialogPolicy dialogs;                // read from dialogsFile before the session
     std::optional<std::filesystem::path> transcriptFile;
     std::optional<std::filesystem::path> screenshotFile;
+    // Live lines to a test (session/LiveChannel.h): descriptors opened
+    // before the session, -1 for none.
+    int recordsFd = -1;
+    int dialogInFd = -1;
+    int dialogOutFd = -1;
+    double dialogTimeoutSeconds = 10;
     double timeoutSeconds = 60;
     bool interactive = false;
     bool offline = false;                // the page reaches no host but localhost

@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include "session/LiveChannel.h"
 #include "session/OutputFiles.h"
 #include "page/Utf16Pieces.h"
 
@@ -15,7 +16,31 @@ std::size_t Transcript::Log(const std::string& kind, nlohmann::json details) {
     details["kind"] = kind;
     details["ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
     data_["log"].push_back(std::move(details));
+    Flush();
     return data_["log"].size() - 1;
+}
+
+std::size_t Transcript::LogHeld(const std::string& kind, nlohmann::json details) {
+    // Only one entry is ever completed later at a time (a script while it runs).
+    const std::size_t entry = data_["log"].size();
+    if (!held_) held_ = entry;
+    return Log(kind, std::move(details));
+}
+
+void Transcript::Release(std::size_t entry) {
+    if (held_ == entry) held_.reset();
+    Flush();
+}
+
+void Transcript::StreamTo(RecordStream* stream) {
+    stream_ = stream;
+    Flush();
+}
+
+void Transcript::Flush() {
+    if (stream_ == nullptr) return;
+    const nlohmann::json& log = data_["log"];
+    while (streamed_ < log.size() && !(held_ && *held_ <= streamed_)) stream_->Write(log[streamed_++]);
 }
 
 namespace {

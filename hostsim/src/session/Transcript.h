@@ -15,6 +15,8 @@
 
 namespace hostsim {
 
+class RecordStream;
+
 class Transcript {
 public:
     Transcript();
@@ -25,10 +27,18 @@ public:
     // the session began ("ms"); more members come in `details`.
     // Answers the entry's place, for Amend.
     std::size_t Log(const std::string& kind, nlohmann::json details = nlohmann::json::object());
+    // The same for an entry that Amend will complete: the stream gets it (and
+    // every entry after it) once it is released, so that a reader sees each
+    // record whole and in the transcript's order.
+    std::size_t LogHeld(const std::string& kind, nlohmann::json details = nlohmann::json::object());
+    void Release(std::size_t entry);
     // One more member for an entry logged before (what became of it).
     void Amend(std::size_t entry, const std::string& key, nlohmann::json value) {
         data_["log"][entry][key] = std::move(value);
     }
+    // Every entry from now on also goes to `stream` as it is logged (the
+    // entries before it at once); the stream outlives the transcript's use.
+    void StreamTo(RecordStream* stream);
 
     const nlohmann::json& Data() const { return data_; }
     // Why the file could not be written; nothing when it was.
@@ -47,7 +57,12 @@ public:
     static constexpr std::size_t kPrefixLength = 120;
 
 private:
+    void Flush();
+
     nlohmann::json data_;
+    RecordStream* stream_ = nullptr;
+    std::size_t streamed_ = 0;               // entries the stream has
+    std::optional<std::size_t> held_;        // the entry the stream waits for
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 

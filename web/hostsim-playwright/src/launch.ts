@@ -7,6 +7,8 @@
 import { spawn, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import type { Socket } from 'node:net';
+import { createInterface } from 'node:readline';
+import type { Readable, Writable } from 'node:stream';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 
@@ -85,6 +87,46 @@ export interface Transcript {
     [fact: string]: any;
 }
 
+/** What became of a live dialog: the simulator's closing line for it. */
+export interface DialogOutcome {
+    id: number;
+    /** answered: the test's answer was taken; otherwise the dialogs file or the automatic policy answered. */
+    outcome: 'answered' | 'fallback' | 'timeout' | 'refused' | 'closed';
+    /** What the dialog handed the plug-in, in the host's Windows form. */
+    answer: { [member: string]: unknown };
+    /** Why the test's answer was refused. */
+    refused?: string;
+}
+
+/**
+ * A host dialog that is open now; the plug-in waits until it is answered (or
+ * the simulator's --dialog-timeout passes). Answer it once; a dialog no
+ * listener answers gets the dialogs file's answer (or the automatic one).
+ * Each answer resolves with the outcome, or rejects when the simulator
+ * refused it (then the fallback answered).
+ */
+export interface LiveDialog {
+    id: number;
+    dialog: 'save' | 'folder' | 'open';
+    title: string | null;
+    /** The folder it opens in, the host's Windows form. */
+    folder: string | null;
+    /** The bare file name it presets. */
+    fileName: string | null;
+    confirm(place: DrivePath | DrivePath[]): Promise<DialogOutcome>;
+    cancel(): Promise<DialogOutcome>;
+    /** A folder or open dialog confirmed with nothing selected. */
+    empty(): Promise<DialogOutcome>;
+    /** The dialog itself fails. */
+    fail(): Promise<DialogOutcome>;
+    /** Leaves it to the dialogs file (or the automatic answer). */
+    fallback(): Promise<DialogOutcome>;
+}
+
+/** Record kinds a test most often follows; every kind of the transcript arrives, and all of them as 'record'. */
+export type RecordKind = 'bridgeCall' | 'bridgeResult' | 'script' | 'report' | 'fileWritten' | 'console' | 'pageError'
+    | 'viewExport' | 'browserOpen' | 'shellOpen' | (string & {});
+
 export interface Finished {
     exitCode: number | null;
     /** The simulator's JSON record of the session. */
@@ -107,12 +149,96 @@ export interface HostsimSession {
     native(hostPath: string): string;
     /** What the simulator printed so far. */
     output(): string;
-    /** Ends the session with "hostsim:done" (ok unless told otherwise) and waits for the simulator to exit. */
+    /**
+     * Ends the session with "hostsim:done" (ok unless told otherwise) and waits for the simulator to exit,
+     * every record event delivered; rejects when a session.on(...) listener threw (finished() still answers).
+     */
     finish(ok?: boolean): Promise<Finished>;
     /** The result of finish(), once it has been called and answered. */
     finished(): Finished | undefined;
     /** Stops whatever still runs and removes the folder. */
     close(): Promise<void>;
+    /**
+     * A host dialog as it opens, to be answered from the test
+     * (`session.on('dialog', d => d.confirm('C:/Out/a.jpeg'))`); the dialog's
+     * record with its answer follows as a 'record' event.
+     */
+    on(event: 'dialog', listener: (dialog: LiveDialog) => void | Promise<unknown>): HostsimSession;
+    /**
+     * Each transcript record of this kind as it is logged ('record': every one), in the transcript's order,
+     * from the moment of on(): the records before it are in the transcript.
+     */
+    on(event: RecordKind | 'record', listener: (record: TranscriptEntry) => void): HostsimSession;
+    off(event: string, listener: (...args: any[]) => unknown): HostsimSession;
+}
+
+type Listener = (value: any) => unknown;
+
+// The simulator's live lines: records on descriptor 3, dialog requests and
+// answers on descriptor 4 (a socket both ways).
+class LiveLines {
+    listeners = new Map<string, Set<Listener>>();
+    errors: unknown[] = [];
+    private closings = new Map<number, { resolve: (o: DialogOutcome) => void, reject: (e: Error) => void }>();
+
+    constructor(records: Readable, private answers: Readable & Writable) {
+        records.on('error', () => {});
+        answers.on('error', () => {});
+        createInterface({ input: records }).on('line', (line) => {
+            const record = JSON.parse(line) as TranscriptEntry;
+            // 'dialog' listeners get the open dialog; its record comes as 'record'.
+            if (record.kind !== 'dialog') this.emit(record.kind, record);
+            this.emit('record', record);
+        });
+        createInterface({ input: answers }).on('line', (line) => {
+            const message = JSON.parse(line);
+            if ('outcome' in message) this.closed(message as DialogOutcome);
+            else void this.opened(message);
+        });
+    }
+
+    private emit(event: string, value: unknown): Promise<unknown>[] {
+        const results: Promise<unknown>[] = [];
+        for (const listener of this.listeners.get(event) ?? []) {
+            try {
+                results.push(Promise.resolve(listener(value)).catch((error) => { this.errors.push(error); }));
+            } catch (error) {
+                this.errors.push(error);
+            }
+        }
+        return results;
+    }
+
+    private closed(outcome: DialogOutcome) {
+        const waiting = this.closings.get(outcome.id);
+        this.closings.delete(outcome.id);
+        if (!waiting) return;
+        if (outcome.outcome === 'refused') waiting.reject(new Error(`the simulator refused the answer: ${outcome.refused}`));
+        else waiting.resolve(outcome);
+    }
+
+    private async opened(request: { id: number, dialog: LiveDialog['dialog'], title: string | null,
+        folder: string | null, fileName: string | null }) {
+        let answered = false;
+        const closing = new Promise<DialogOutcome>((resolve, reject) => this.closings.set(request.id, { resolve, reject }));
+        closing.catch(() => {});  // an answer nobody awaits is still seen in the records
+        const answer = (value: object) => {
+            if (answered) return Promise.reject(new Error(`dialog ${request.id} is answered already`));
+            answered = true;
+            this.answers.write(JSON.stringify({ id: request.id, ...value }) + '\n');
+            return closing;
+        };
+        const dialog: LiveDialog = {
+            ...request,
+            confirm: (place) => answer({ confirm: place }),
+            cancel: () => answer({ cancel: true }),
+            empty: () => answer({ empty: true }),
+            fail: () => answer({ fail: true }),
+            fallback: () => answer({ fallback: true }),
+        };
+        await Promise.all(this.emit('dialog', dialog));
+        if (!answered) void dialog.fallback();
+    }
 }
 
 const watchdogScript = path.join(__dirname, 'watchdog.js');
@@ -151,7 +277,9 @@ export async function launchHostsim(options: LaunchOptions): Promise<HostsimSess
     args.push(...(options.args ?? []));
 
     const watchdog = startWatchdog(folder);
-    const child = spawn(options.hostsim ?? defaultHostsim, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+    args.push('--records', '3', '--dialog-answers', '4');
+    const child = spawn(options.hostsim ?? defaultHostsim, args, { stdio: ['ignore', 'pipe', 'pipe', 'pipe', 'pipe'] });
+    const live = new LiveLines(child.stdio[3] as Readable, child.stdio[4] as Readable & Writable);
     if (child.pid) tell(watchdog, `simulator ${child.pid}`);
     let printed = '';
     child.stdout!.setEncoding('utf8').on('data', (text: string) => { printed += text; });
@@ -206,14 +334,26 @@ export async function launchHostsim(options: LaunchOptions): Promise<HostsimSess
             await page.evaluate((value) => console.log('hostsim:done ' + JSON.stringify({ ok: value })), ok);
             const exitCode = await exited;
             result = { exitCode, transcript: JSON.parse(readFileSync(transcriptFile, 'utf8')) as Transcript };
+            // A listener that threw fails the test here, not somewhere in the event loop.
+            if (live.errors.length) throw new AggregateError(live.errors, 'a session.on(...) listener failed');
             return result;
         };
         const native = (hostPath: string) =>
             /^[A-Za-z]:[\\/]/.test(hostPath) ? path.join(root, hostPath.slice(3)) : hostPath;
-        return {
+        const session: HostsimSession = {
             browser, page, address, root, folder, pid: child.pid, native, output: () => printed, finish,
             finished: () => result, close,
+            on(event: string, listener: Listener) {
+                if (!live.listeners.has(event)) live.listeners.set(event, new Set());
+                live.listeners.get(event)!.add(listener);
+                return session;
+            },
+            off(event: string, listener: Listener) {
+                live.listeners.get(event)?.delete(listener);
+                return session;
+            },
         };
+        return session;
     } catch (error) {
         await close();
         throw error;
