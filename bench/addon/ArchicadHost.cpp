@@ -43,7 +43,7 @@ struct HandOver : acsim::BrowserPage {
 class Archicad final : public PreviewHost {
 public:
     Archicad(const fs::path& root, int megabytes)
-        : special_(root / "special"), view_(hostsim::SessionView(NoiseView(megabytes))),
+        : special_(root / "drive" / "special"), view_(hostsim::SessionView(NoiseView(megabytes))),
           host_(TAVRO_ADDON_PATH, simhost::SimulatedDrive(Made(root / "drive"))) {
         Made(special_);
         acsim::Controls& controls = host_.GetControls();

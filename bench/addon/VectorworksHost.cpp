@@ -42,7 +42,7 @@ public:
     Vectorworks(const fs::path& root, int megabytes)
         : root_(root),
           view_(hostsim::SessionView(NoiseView(megabytes))),
-          host_(TAVRO_PLUGIN_PATH, simhost::SimulatedDrive(Made(root / "drive")), Made(root / "base")) {
+          host_(TAVRO_PLUGIN_PATH, simhost::SimulatedDrive(Made(root / "drive")), Made(root / "drive" / "base")) {
         host_.SetWebView(&handOver_);
         host_.RecordScriptTexts(false);
         // The host's encoding of the view is made once, before any call.
