@@ -1,24 +1,33 @@
-// End-to-end preview against the floor of its design, for both hosts and a
-// captured view of about 1, 10, 30 and 60 MB of PNG.
+// The preview as a user lives it, against the floor of its design, for both
+// hosts and a captured view of about 1, 10, 30 and 60 MB of PNG.
 //
-// End to end: one tavro-hostsim run with a real Chromium; the page asks for
-// the preview twice and measures, each time, from its getPreviewImage call
-// until its dispatchWebViewEvent holds the bytes (first_ms for the session's
-// first preview, e2e_ms for the next one of the same unchanged view, half a
-// second later).
+// Changed view (the figure that counts): one tavro-hostsim run with
+// --view-changing and a real Chromium; the page asks for the preview twice,
+// half a second apart, and each export is another picture, so the second
+// preview's script is a text V8 has not seen (e2e_ms). The page marks when
+// the event arrived and how long Uint8Array.from took, and then, in the same
+// session, fetches and evaluates a changed script text of the same size
+// itself: that evaluation plus Uint8Array.from is the part V8 explains; the
+// rest of e2e, per MiB of script, is the simulator's and the add-on's.
 //
 // Floor: the same Chromium started the same way, the same page origin; the
-// page fetches exactly the script text the plug-in produced (rebuilt here
-// from the PNG the plug-in read) from a local HTTP server of this program and
-// runs it with indirect eval, measured the same way (floor_ms, the second
-// run). Rounds alternate between the two; the figures are medians.
+// page fetches the plug-in's script text (made here from the same view)
+// from a local HTTP server of this program that changes the text for every
+// fetch, and runs it with indirect eval, twice; the second is floor_ms.
 //
-// Also: the simulator's peak memory against the script text, and the
-// simulated export's own time (the drawing and its encodings, in this
-// process) for a first export and for one of the unchanged view. A summary
-// with the growth per PNG megabyte ends the output.
+// Transport (unchanged view): the old figure, kept and labelled so: the
+// second preview of the same view, whose identical script text V8 answers
+// from its compilation cache, so it measures the delivery alone.
+//
+// Rounds alternate between the three; the figures are medians. Also: the
+// simulator's peak memory against the script text, split into the add-on's
+// own minimum (its UTF-16 host string and the image) and the rest, and the
+// simulated export's own time. Goal lines with their ratios end the output.
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <memory>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -52,7 +61,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRounds = 7;
+int Rounds() {
+    const char* text = std::getenv("TAVRO_BENCH_ROUNDS");
+    return text && std::atoi(text) > 0 ? std::atoi(text) : 5;
+}
 
 // Random opaque pixels compress to nothing: about 3.5 PNG bytes per pixel.
 hostsim::DrawingSetting ViewFor(int megabytes) {
@@ -80,7 +92,7 @@ double MillisecondsSince(Clock::time_point start) {
 
 // One tavro-hostsim session; its transcript, or null when it failed.
 nlohmann::json RunSimulator(const std::string& mode, const fs::path& folder, const fs::path& pageDir,
-                            const hostsim::DrawingSetting& view) {
+                            const hostsim::DrawingSetting& view, bool changing) {
     const fs::path transcript = folder / "transcript.json";
     fs::remove(transcript);
     fs::remove_all(folder / "drive");
@@ -89,9 +101,13 @@ nlohmann::json RunSimulator(const std::string& mode, const fs::path& folder, con
                                         "--page-dir", pageDir.string(), "--intercept", "--timeout", "300",
                                         "--transcript", transcript.string(), "--view-noise",
                                         "--view", SizeText(view)};
-    // The page's side is measured: Archicad's conversion of the unchanged
-    // view is answered from its cache after the first preview.
-    if (mode == "archicad") command.push_back("--picture-cache");
+    if (changing) {
+        command.push_back("--view-changing");
+    } else if (mode == "archicad") {
+        // The transport alone: Archicad's conversion of the unchanged view
+        // is answered from its cache after the first preview.
+        command.push_back("--picture-cache");
+    }
     std::vector<char*> argv;
     for (auto& part : command) argv.push_back(part.data());
     argv.push_back(nullptr);
@@ -124,16 +140,26 @@ std::optional<std::vector<unsigned char>> PreviewOnDrive(const fs::path& drive) 
     return std::nullopt;
 }
 
-// Serves one text at /script from 127.0.0.1, to any origin.
+// Serves one text at /script from 127.0.0.1, to any origin, changed for
+// every fetch (a numbered comment before it) so that V8 evaluates each in
+// full, as it does a changed view's script.
 class ScriptServer {
 public:
     explicit ScriptServer(const std::string& script) : script_(script) {
         server_.Get("/script", [this](const httplib::Request&, httplib::Response& response) {
             response.set_header("Access-Control-Allow-Origin", "*");
             response.set_header("Cache-Control", "no-store");
+            char mark[32];
+            std::snprintf(mark, sizeof mark, "/*%010u*/", ++fetches_);
+            auto prefix = std::make_shared<std::string>(mark);
             response.set_content_provider(
-                script_.size(), "text/javascript; charset=utf-8",
-                [this](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                prefix->size() + script_.size(), "text/javascript; charset=utf-8",
+                [this, prefix](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    if (offset < prefix->size()) {
+                        sink.write(prefix->data() + offset, prefix->size() - offset);
+                        return true;
+                    }
+                    offset -= prefix->size();
                     sink.write(script_.data() + offset, std::min<std::size_t>(length, 1u << 20));
                     return true;
                 });
@@ -152,11 +178,12 @@ private:
     httplib::Server server_;
     int port_ = 0;
     std::thread thread_;
+    std::atomic<unsigned> fetches_{0};
 };
 
-// The floor page with the script's address in it.
-void WriteFloorPage(const fs::path& folder, const std::string& address) {
-    std::ifstream source(fs::path(TAVRO_FLOOR_PAGE) / "index.html");
+// A page with the script's address in it.
+void WritePage(const fs::path& from, const fs::path& folder, const std::string& address) {
+    std::ifstream source(from / "index.html");
     std::string page((std::istreambuf_iterator<char>(source)), {});
     const std::string mark = "@SCRIPT_ADDRESS@";
     page.replace(page.find(mark), mark.size(), address);
@@ -210,12 +237,27 @@ ExportTimes TimeExports(const std::string& mode, const hostsim::DrawingSetting& 
     return times;
 }
 
+// The PNG the page gets for that view: what the host's export (Vectorworks)
+// or its conversion of the exported TIFF (Archicad) makes of it.
+std::vector<unsigned char> PreviewPng(const std::string& mode, const hostsim::DrawingSetting& view) {
+    const std::shared_ptr<simhost::ViewPicture> picture = hostsim::SessionView(view);
+    if (mode == "vectorworks") {
+        auto png = picture->Encoded(simhost::PictureFormat::kPng);
+        return png ? std::vector<unsigned char>(png->begin(), png->end()) : std::vector<unsigned char>();
+    }
+    auto tiff = picture->Encoded(simhost::PictureFormat::kTiff);
+    auto png = tiff ? acsim::PngOfTiff(tiff->data(), tiff->size()) : nullptr;
+    return png ? std::vector<unsigned char>(png->begin(), png->end()) : std::vector<unsigned char>();
+}
+
 struct Figures {
     double pngMB = 0, scriptMB = 0;
-    double firstMs = 0, e2eMs = 0, floorMs = 0;
+    double firstMs = 0, e2eMs = 0, floorMs = 0, transportMs = 0;
+    double v8Ms = 0, probeEvalMs = 0, fromMs = 0, floorEvalMs = 0;
     std::vector<double> e2eRounds, floorRounds;
-    double peakMB = 0;
+    double peakMB = 0, addonMB = 0;
     ExportTimes exports;
+    double RestPerMiB() const { return (e2eMs - v8Ms) / scriptMB; }
 };
 std::map<std::string, std::map<int, Figures>> summary;
 
@@ -224,55 +266,85 @@ void PreviewAgainstFloor(benchmark::State& state, const std::string& mode) {
     const hostsim::DrawingSetting view = ViewFor(megabytes);
     const fs::path folder = fs::temp_directory_path() / ("tavro-bench-" + std::to_string(std::random_device()()));
     fs::create_directories(folder);
-    std::vector<double> first, repeated, floor;
+    std::vector<double> first, repeated, floor, transport, probeEval, from, floorEval;
     double peakKiB = 0;
-    std::size_t pngBytes = 0;
-    std::string script;
-    std::optional<ScriptServer> server;
+    const std::vector<unsigned char> png = PreviewPng(mode, view);
+    const std::string script = mode == "vectorworks" ? tavro::MakeVectorworksImageEventScript(png)
+                                                     : tavro::MakeArchicadImageEventScript(png);
+    ScriptServer server(script);
+    WritePage(TAVRO_FLOOR_PAGE, folder / "floor-page", server.Address());
+    WritePage(TAVRO_PREVIEW_PAGE, folder / "preview-page", server.Address());
+    bool checked = false;
     for (auto _ : state) {
-        nlohmann::json record = RunSimulator(mode, folder, TAVRO_PREVIEW_PAGE, view);
-        if (record.is_null()) {
-            state.SkipWithError("the simulator run failed");
+        nlohmann::json record = RunSimulator(mode, folder, folder / "preview-page", view, true);
+        if (record.is_null() || !record["done"]["evaluation"].contains("evalMs")) {
+            state.SkipWithError("the changed-view run failed");
             break;
         }
         const nlohmann::json& done = record["done"];
-        first.push_back(done["first"]["ms"].get<double>());
-        repeated.push_back(done["repeated"]["ms"].get<double>());
-        peakKiB = std::max(peakKiB, record["peakMemoryKiB"].get<double>());
-        if (!server) {
-            const auto png = PreviewOnDrive(folder / "drive");
-            if (!png || png->size() != done["repeated"]["bytes"].get<std::size_t>()) {
-                state.SkipWithError("the preview on the drive is not the one the page got");
+        if (!checked) {
+            // The floor's text must be the size of the one the plug-in sent
+            // (Archicad converts each changed TIFF anew: a few bytes may differ).
+            const auto onDrive = PreviewOnDrive(folder / "drive");
+            const auto near = [&](std::size_t size) {
+                return (size > png.size() ? size - png.size() : png.size() - size) <= png.size() / 1000 + 64;
+            };
+            if (!onDrive || !near(onDrive->size()) || done["repeated"]["bytes"].get<std::size_t>() != onDrive->size()) {
+                state.SkipWithError("the preview on the drive is not the size of the floor's");
                 break;
             }
-            pngBytes = png->size();
-            script = mode == "vectorworks" ? tavro::MakeVectorworksImageEventScript(*png)
-                                           : tavro::MakeArchicadImageEventScript(*png);
-            server.emplace(script);
-            WriteFloorPage(folder / "floor-page", server->Address());
+            if (*onDrive == png) {
+                state.SkipWithError("the second preview showed the first view: the view did not change");
+                break;
+            }
+            checked = true;
         }
-        nlohmann::json floorRecord = RunSimulator(mode, folder, folder / "floor-page", view);
-        if (floorRecord.is_null()) {
+        first.push_back(done["first"]["ms"].get<double>());
+        repeated.push_back(done["repeated"]["ms"].get<double>());
+        from.push_back(done["repeated"]["fromMs"].get<double>());
+        probeEval.push_back(done["evaluation"]["evalMs"].get<double>());
+        peakKiB = std::max(peakKiB, record["peakMemoryKiB"].get<double>());
+
+        nlohmann::json floorRecord = RunSimulator(mode, folder, folder / "floor-page", view, false);
+        if (floorRecord.is_null() || !floorRecord["done"]["ok"].get<bool>()) {
             state.SkipWithError("the floor run failed");
             break;
         }
         floor.push_back(floorRecord["done"]["repeated"]["ms"].get<double>());
+        floorEval.push_back(floorRecord["done"]["repeated"]["evalMs"].get<double>());
+
+        nlohmann::json unchanged = RunSimulator(mode, folder, TAVRO_PREVIEW_PAGE, view, false);
+        if (unchanged.is_null()) {
+            state.SkipWithError("the unchanged-view run failed");
+            break;
+        }
+        transport.push_back(unchanged["done"]["repeated"]["ms"].get<double>());
         state.SetIterationTime(repeated.back() / 1000.0);
     }
-    server.reset();
     std::error_code ignored;
+    if (transport.empty()) {
+        fs::remove_all(folder, ignored);
+        return;
+    }
     fs::remove_all(folder, ignored);
-    if (floor.empty()) return;
 
     Figures figures;
-    figures.pngMB = pngBytes / 1048576.0;
+    figures.pngMB = png.size() / 1048576.0;
     figures.scriptMB = script.size() / 1048576.0;
     figures.firstMs = Median(first);
     figures.e2eMs = Median(repeated);
     figures.floorMs = Median(floor);
+    figures.transportMs = Median(transport);
+    figures.probeEvalMs = Median(probeEval);
+    figures.fromMs = Median(from);
+    figures.floorEvalMs = Median(floorEval);
+    figures.v8Ms = figures.probeEvalMs + figures.fromMs;
     figures.e2eRounds = repeated;
     figures.floorRounds = floor;
     figures.peakMB = peakKiB / 1024.0;
+    // The add-on's own minimum while it sends: its host string (UTF-16, two
+    // bytes a character) and the image it read.
+    figures.addonMB = (2.0 * script.size() + png.size()) / 1048576.0;
     figures.exports = TimeExports(mode, view);
     summary[mode][megabytes] = figures;
 
@@ -281,32 +353,61 @@ void PreviewAgainstFloor(benchmark::State& state, const std::string& mode) {
     state.counters["e2e_ms"] = figures.e2eMs;
     state.counters["floor_ms"] = figures.floorMs;
     state.counters["e2e_per_floor"] = figures.e2eMs / figures.floorMs;
+    state.counters["v8_ms"] = figures.v8Ms;
+    state.counters["rest_ms_per_MiB"] = figures.RestPerMiB();
+    state.counters["transport_unchanged_ms"] = figures.transportMs;
     state.counters["peak_RSS_MB"] = figures.peakMB;
     state.counters["peak_per_script"] = figures.peakMB / figures.scriptMB;
     state.counters["export_first_ms"] = figures.exports.firstMs;
     state.counters["export_repeated_ms"] = figures.exports.repeatedMs;
 }
 
+void Goal(const char* what, double ratio, double limit, const char* unit = "x") {
+    std::printf("  goal %-58s %7.2f%s <= %.2f%s  %s\n", what, ratio, unit, limit, unit,
+                std::isnan(ratio) ? "not measured" : ratio <= limit ? "met" : "not met");
+}
+
 void PrintSummary() {
     for (const auto& [mode, sizes] : summary) {
-        std::cout << "\n" << mode << ": PNG MB | first ms | e2e ms | floor ms | e2e/floor | export first/repeated ms"
-                  << " | peak RSS MB / script MB\n";
+        std::cout << "\n" << mode << " (changed view): PNG MB | script MiB | first ms | e2e ms | floor ms | e2e/floor"
+                  << " | V8 ms (eval + from) | rest ms/MiB | transport (unchanged view) ms\n";
         for (const auto& [megabytes, f] : sizes) {
-            std::printf("  %6.1f | %8.0f | %6.0f | %8.0f | %9.2f | %8.0f / %-8.1f | %6.0f / %.0f = %.2f\n", f.pngMB,
-                        f.firstMs, f.e2eMs, f.floorMs, f.e2eMs / f.floorMs, f.exports.firstMs, f.exports.repeatedMs,
-                        f.peakMB, f.scriptMB, f.peakMB / f.scriptMB);
+            std::printf("  %6.1f | %6.1f | %7.0f | %6.0f | %6.0f | %5.2f | %6.0f (%.0f + %.0f) | %5.2f | %6.0f\n", f.pngMB,
+                        f.scriptMB, f.firstMs, f.e2eMs, f.floorMs, f.e2eMs / f.floorMs, f.v8Ms, f.probeEvalMs, f.fromMs,
+                        f.RestPerMiB(), f.transportMs);
+            std::printf("         floor's own eval %.0f ms; export first/repeated %.0f/%.1f ms; peak RSS %.0f MB = %.2fx"
+                        " the script (add-on's minimum %.2fx, simulator and the rest %.2fx)\n",
+                        f.floorEvalMs, f.exports.firstMs, f.exports.repeatedMs, f.peakMB, f.peakMB / f.scriptMB,
+                        f.addonMB / f.scriptMB, (f.peakMB - f.addonMB) / f.scriptMB);
             // The rounds themselves, in their order: how much the machine moved.
             std::printf("         rounds e2e / floor ms:");
             for (std::size_t i = 0; i < f.e2eRounds.size() && i < f.floorRounds.size(); ++i)
                 std::printf(" %.0f/%.0f", f.e2eRounds[i], f.floorRounds[i]);
             std::printf("\n");
         }
-        if (sizes.size() >= 2) {
-            const Figures& low = sizes.begin()->second;
-            const Figures& high = sizes.rbegin()->second;
-            const double span = high.pngMB - low.pngMB;
-            std::printf("  growth per PNG MB: e2e %.1f ms, floor %.1f ms, first %.1f ms\n", (high.e2eMs - low.e2eMs) / span,
-                        (high.floorMs - low.floorMs) / span, (high.firstMs - low.firstMs) / span);
+    }
+    std::printf("\nGoals (ratios of this run):\n");
+    for (const auto& [mode, sizes] : summary) {
+        auto at = [&](int mb) -> const Figures* {
+            auto found = sizes.find(mb);
+            return found == sizes.end() ? nullptr : &found->second;
+        };
+        char what[128];
+        for (int mb : {10, 30}) {
+            const Figures* f = at(mb);
+            std::snprintf(what, sizeof what, "%s %d MB: changed-view e2e / floor", mode.c_str(), mb);
+            Goal(what, f ? f->e2eMs / f->floorMs : NAN, 1.10);
+        }
+        for (const auto& [mb, f] : sizes) {
+            std::snprintf(what, sizeof what, "%s %d MB: non-V8 part per MiB of script", mode.c_str(), mb);
+            Goal(what, f.RestPerMiB(), 3.0, " ms");
+        }
+        for (const auto& [mb, limit] : {std::pair{30, 2.6}, std::pair{60, 2.8}}) {
+            const Figures* f = at(mb);
+            std::snprintf(what, sizeof what, "%s %d MB: peak / script text", mode.c_str(), mb);
+            Goal(what, f ? f->peakMB / f->scriptMB : NAN, limit);
+            std::snprintf(what, sizeof what, "%s %d MB: simulator's share (peak - add-on's) / script", mode.c_str(), mb);
+            Goal(what, f ? (f->peakMB - f->addonMB) / f->scriptMB : NAN, 0.35);
         }
     }
 }
@@ -314,9 +415,9 @@ void PrintSummary() {
 }  // namespace
 
 BENCHMARK_CAPTURE(PreviewAgainstFloor, vectorworks, std::string("vectorworks"))
-    ->Arg(1)->Arg(10)->Arg(30)->Arg(60)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+    ->Arg(1)->Arg(10)->Arg(30)->Arg(60)->UseManualTime()->Iterations(Rounds())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PreviewAgainstFloor, archicad, std::string("archicad"))
-    ->Arg(1)->Arg(10)->Arg(30)->Arg(60)->UseManualTime()->Iterations(kRounds)->Unit(benchmark::kMillisecond);
+    ->Arg(1)->Arg(10)->Arg(30)->Arg(60)->UseManualTime()->Iterations(Rounds())->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

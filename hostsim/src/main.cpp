@@ -113,6 +113,10 @@ Options:
   --view WxH           size of the simulated drawing the view export pictures
                        (default 640x400)
   --view-noise         picture random pixels instead (for size measurements)
+  --view-changing      every export is another picture of the same size, as
+                       when the user moves the camera between previews (the
+                       transcript says "viewChanging" and numbers each
+                       viewExport's "picture")
   --picture-cache      Archicad's picture conversion answers the unchanged
                        view's TIFF with the PNG it made of it before instead
                        of converting it again (for benchmarks; the transcript
@@ -276,6 +280,8 @@ int main(int argc, char** argv) {
             view.height = size->height;
         } else if (argument == "--view-noise") {
             view.noise = true;
+        } else if (argument == "--view-changing") {
+            view.changing = true;
         } else if (argument == "--picture-cache") {
             view.pictureCache = true;
         } else {

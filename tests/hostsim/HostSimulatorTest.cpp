@@ -12,6 +12,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "SimulatorRun.h"
 
 namespace hostsim::testing {
@@ -109,6 +111,45 @@ TEST_P(EveryHost, PreviewEventHoldsTheExportedPngBytes) {
     EXPECT_EQ(Hex({png.begin(), png.begin() + 8}), "89504e470d0a1a0a");
     EXPECT_EQ(image["hex"], Hex(png));
     EXPECT_EQ(run.done["simulatorGlobals"], nlohmann::json::array());
+}
+
+// A user who moves the camera: with --view-changing each preview is another
+// picture of the same size, and the transcript says so and numbers them.
+TEST_P(EveryHost, AChangingViewIsAnotherPictureAtEveryExport) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool changing;
+    } rows[] = {
+        {{}, false},
+        {{"--view-changing"}, true},
+        {{"--view-changing", "--view-noise", "--view", "64x48"}, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.arguments.empty() ? "unchanging" : row.arguments.back());
+        Workspace workspace;
+        std::vector<std::string> arguments = {"--page-dir", workspace.ProbePage({kPreview, kPreview, kPreview}).string()};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        SimulatorRun run = workspace.Run(GetParam(), arguments);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        ASSERT_EQ(run.done["images"].size(), 3u);
+        std::set<std::string> pictures;
+        for (const auto& image : run.done["images"]) {
+            // Vectorworks exports the PNG itself; Archicad converts each
+            // changed TIFF anew, and that PNG's length may move a little.
+            if (Vectorworks()) {
+                EXPECT_EQ(image["hex"].get<std::string>().size(), run.done["images"][0]["hex"].get<std::string>().size());
+            }
+            pictures.insert(image["hex"].get<std::string>());
+        }
+        EXPECT_EQ(pictures.size(), row.changing ? 3u : 1u);
+        EXPECT_EQ(run.transcript.contains("viewChanging"), row.changing);
+        std::vector<nlohmann::json> numbers;
+        for (const auto& record : run.Log("viewExport")) numbers.push_back(record.value("picture", nlohmann::json()));
+        const std::vector<nlohmann::json> expected =
+            row.changing ? std::vector<nlohmann::json>{1, 2, 3} : std::vector<nlohmann::json>(3, nullptr);
+        EXPECT_EQ(numbers, expected);
+        EXPECT_EQ(SchemaViolations(workspace.TranscriptFile()), "");
+    }
 }
 
 TEST(BothHosts, PreviewEventObjectsAreDeepEqualForTheSameDrawing) {

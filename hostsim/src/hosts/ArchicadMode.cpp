@@ -45,6 +45,7 @@ public:
         controls.view = SessionView(setting.view);
         controls.pictureCache = setting.view.pictureCache;
         if (setting.view.pictureCache) setting.transcript->Set("pictureCache", true);
+        if (setting.view.changing) setting.transcript->Set("viewChanging", true);
         controls.fileDialogs = [this](const DG::FileDialogRequest& request) { return AnswerDialog(request); };
         host_.SetPage(&browser_);
     }
@@ -85,7 +86,9 @@ public:
             transcript.Log("browserOpen", {{"address", records.browserOpens[browser_opens_]}});
         }
         for (; saves_ < records.saves.size(); ++saves_) {
-            transcript.Log("viewExport", {{"path", records.saves[saves_].path}});
+            nlohmann::json fields = {{"path", records.saves[saves_].path}};
+            if (setting_.view.changing) fields["picture"] = saves_ + 1;
+            transcript.Log("viewExport", std::move(fields));
         }
         for (; conversions_ < records.conversions.size(); ++conversions_) {
             const auto& conversion = records.conversions[conversions_];

@@ -22,13 +22,17 @@ struct DrawingSetting {
     // it made of it before (--picture-cache, for benchmarks); off, it
     // converts every picture it is handed.
     bool pictureCache = false;
+    // Every export pictures the view anew and differently (a user moving the
+    // camera between previews), at the same size (--view-changing).
+    bool changing = false;
 };
 
 // RGBA rows, top first.
 std::vector<std::uint8_t> DrawView(const DrawingSetting& setting);
 
-// The session's view: it does not change while the session runs, so each
-// host's encoding of it is made on its first export and kept.
+// The session's view. Unchanging, each host's encoding of it is made on its
+// first export and kept; changing, each export is another picture made from
+// that first encoding.
 std::shared_ptr<simhost::ViewPicture> SessionView(const DrawingSetting& setting);
 
 // "640x400" -> width and height; nothing when malformed.

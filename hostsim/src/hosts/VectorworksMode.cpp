@@ -79,6 +79,7 @@ public:
           host_(setting.pluginPath, simhost::SimulatedDrive(setting.root), BaseFolder(setting.root)),
           answerer_(setting_, host_.Drive()) {
         host_.SetWebView(&webView_);
+        if (setting.view.changing) setting.transcript->Set("viewChanging", true);
         // The transcript keeps each script's digest; the texts of a long
         // session's previews would pile up in the host's records.
         host_.RecordScriptTexts(false);
@@ -110,7 +111,9 @@ public:
             setting_.transcript->Log("browserOpen", {{"address", records.openedAddresses[opened_]}});
         }
         for (; exports_ < records.viewExports.size(); ++exports_) {
-            setting_.transcript->Log("viewExport", {{"path", records.viewExports[exports_].targetPath}});
+            nlohmann::json fields = {{"path", records.viewExports[exports_].targetPath}};
+            if (setting_.view.changing) fields["picture"] = exports_ + 1;
+            setting_.transcript->Log("viewExport", std::move(fields));
         }
         for (; palettes_ < records.shownPalettes.size(); ++palettes_) {
             setting_.transcript->Log("showPalette", {{"show", records.shownPalettes[palettes_].show}});

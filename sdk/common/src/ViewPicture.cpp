@@ -9,6 +9,12 @@
 namespace simhost {
 
 std::shared_ptr<const PictureBytes> ViewPicture::Encoded(PictureFormat format) {
+    if (keep_ == Keep::kChanging) {
+        if (auto found = changing_.find(format); found != changing_.end() && found->second.picture) {
+            Changing& changing = found->second;
+            return std::make_shared<const PictureBytes>(changing.picture->Picture(++changing.given % changing.picture->Count()));
+        }
+    }
     if (keep_ == Keep::kEncodings) {
         if (auto found = kept_.find(format); found != kept_.end()) return found->second;
     }
@@ -24,6 +30,12 @@ std::shared_ptr<const PictureBytes> ViewPicture::Encoded(PictureFormat format) {
     malloc_trim(0);
 #endif
     if (keep_ == Keep::kEncodings) kept_[format] = bytes;
+    if (keep_ == Keep::kChanging && bytes) {
+        // A picture whose encoding offers no byte to change is encoded anew
+        // each time, as Keep::kNothing would.
+        changing_[format].picture = format == PictureFormat::kPng ? ChangingPicture::OfPng(*bytes)
+                                                                   : ChangingPicture::OfTiff(*bytes);
+    }
     return bytes;
 }
 

@@ -12,6 +12,11 @@
 // its bytes up once the file is written. The raster itself is never kept: it
 // is as large as the view, and only encodings are asked for again.
 //
+// A view that changes with every look (a user moving the camera between
+// previews) is encoded once, as a template, and each ask after it gets the
+// template with a few pixels changed (ChangingPicture): a different picture
+// of the same size, made at the cost of a copy and not of an encoding.
+//
 // Converting a picture is not this type's work: a host's conversion converts
 // the bytes it is handed, whatever view they came from.
 
@@ -20,8 +25,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "simhost/ChangingPicture.h"
 #include "simhost/ImageCodec.h"
 
 namespace simhost {
@@ -37,11 +44,13 @@ public:
     enum class Keep {
         kEncodings,  // the view does not change: each encoding is made once and kept
         kNothing,    // every export draws and encodes anew, and holds nothing after it
+        kChanging,   // every ask is a new picture of the view, made from the first encoding
     };
 
     ViewPicture(Drawing drawing, Keep keep) : drawing_(std::move(drawing)), keep_(keep) {}
 
     // The view in that format; null when it cannot be drawn or encoded.
+    // With Keep::kChanging each call is the next picture of the view.
     std::shared_ptr<const PictureBytes> Encoded(PictureFormat format);
 
     // Writes the view in that format to the file, cut to its length
@@ -55,6 +64,12 @@ private:
     Keep keep_;
     // Kept encodings; an entry of null is a view that could not be encoded.
     std::map<PictureFormat, std::shared_ptr<const PictureBytes>> kept_;
+    // Keep::kChanging: each format's template and how many pictures it gave.
+    struct Changing {
+        std::optional<ChangingPicture> picture;  // nothing: the encoding offered no byte to change
+        std::uint64_t given = 0;
+    };
+    std::map<PictureFormat, Changing> changing_;
 };
 
 }  // namespace simhost
