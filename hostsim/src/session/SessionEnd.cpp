@@ -81,6 +81,17 @@ void Session::WriteOutputs(int& code, std::string& reason) {
             }
         }
     }
+    if (recording_) {
+        if (auto error = recording_->WriteTo(*options_.bridgeRecordingFile)) {
+            const std::string text =
+                "could not write the bridge recording " + options_.bridgeRecordingFile->string() + ": " + *error;
+            std::cerr << "tavro-hostsim: " << text << "\n";
+            if (code == kExitPassed) {
+                code = kExitCannotWrite;
+                reason = text;
+            }
+        }
+    }
 }
 void Session::Finish(int code, const std::string& reason) {
     transcript_.Set("result", {{"exitCode", code}, {"reason", reason}});
