@@ -33,14 +33,18 @@ function answerKind(answer) {
 // What a recorded call was: its function, its dialog's answer, and (when the
 // dialog was confirmed or there was none) whether it failed or had to fall
 // back to the default renderings folder.
+// Vectorworks records the full dotted name it registered.
+const functionName = (name) => name.slice(name.indexOf('.') + 1);
+
 function recordedKey(call) {
+  const name = functionName(call.name);
   const dialog = call.host.find((record) => record.kind === 'dialog');
   const kind = dialog ? answerKind(dialog.answer) : 'none';
-  if (kind !== 'confirm' && kind !== 'none') return `${call.name}|${kind}`;
+  if (kind !== 'confirm' && kind !== 'none') return `${name}|${kind}`;
   const failed = call.host.some((record) => record.kind === 'report') ||
     call.scripts.some((script) => script.startsWith('window.dispatchWebViewEvent({"action":"DomainError"'));
-  const fellBack = !failed && call.name === 'saveRenderedImage' && call.scripts.some((s) => kRenderDirectory.test(s));
-  return `${call.name}|${kind}|${failed ? 'failure' : fellBack ? 'default-folder' : 'success'}`;
+  const fellBack = !failed && name === 'saveRenderedImage' && call.scripts.some((s) => kRenderDirectory.test(s));
+  return `${name}|${kind}|${failed ? 'failure' : fellBack ? 'default-folder' : 'success'}`;
 }
 
 function checkDialogs(dialogs) {
@@ -128,7 +132,7 @@ export function installRecordedBridge(window, options = {}) {
     let answer;
     let kind = 'none';
     if (dialogKind) {
-      const recorded = recording.calls.find((call) => call.name === name)?.host.find((r) => r.kind === 'dialog');
+      const recorded = recording.calls.find((call) => functionName(call.name) === name)?.host.find((r) => r.kind === 'dialog');
       answer = nextDialog(dialogKind, recorded);
       kind = answerKind(answer);
       entry.dialog = { kind: dialogKind, answer };
