@@ -128,3 +128,32 @@ test('a call with no recorded answer, and a malformed dialog answer, are refused
     /the recording is of vectorworks, not archicad/);
   await window.happyDOM.close();
 });
+
+// A test chooses the outcome of a call; the recorded failure of each host
+// reaches the page the host's way.
+test('a chosen outcome plays the recorded failure the host\'s way', async () => {
+  for (const host of ['vectorworks', 'archicad']) {
+    const window = new Window();
+    /** @type {string[]} */
+    const errors = [];
+    window.dispatchWebViewEvent = (event) => errors.push(event.payload);
+    const bridge = installRecordedBridge(window, {
+      host,
+      outcome: (call) => (call.name === 'openUrlExternalBrowser' ? 'failure' : undefined),
+    });
+    const object = host === 'archicad' ? window.ACAPI : window.tavroIntegrator;
+    await object.openUrlExternalBrowser('https://tavro.ai/');
+    await bridge.idle();
+    const text = 'open url external browser error: Only http, https and mailto addresses can be opened., location: ';
+    if (host === 'archicad') {
+      assert.equal(errors.length, 0);
+      assert.equal(bridge.reports.length, 1);
+      assert.ok(bridge.reports[0].startsWith(text), bridge.reports[0]);
+    } else {
+      assert.equal(errors.length, 1);
+      assert.ok(errors[0].startsWith(text), errors[0]);
+    }
+    assert.equal(bridge.calls[0].outcome, 'none failure');
+    await window.happyDOM.close();
+  }
+});

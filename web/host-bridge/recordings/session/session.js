@@ -4,8 +4,10 @@
 // empty answer), one call at a time. A call is over when its scripts have
 // arrived: Archicad's promise settles after them; Vectorworks runs them
 // after the call returns, so each Vectorworks call is followed by a short
-// wait. The folder dialog is confirmed first: a save dialog cannot confirm
-// a file in a folder that does not exist.
+// wait, and where a later call's arguments depend on a storage write, the
+// page waits for that write. The folder dialog is confirmed before the save
+// dialog: a save dialog cannot confirm a file in a folder that does not
+// exist.
 'use strict';
 
 // A tiny JPEG's base64 text: the file's bytes do not matter, only that the
@@ -17,6 +19,14 @@ const kImage = '/9j/4AAQSkZJRgABAQEASABIAAD/2wBDAP//////////////////////////////
 window.dispatchWebViewEvent = function () {};
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function waitUntil(what, predicate) {
+  for (let i = 0; i < 1000; i++) {
+    if (predicate()) return;
+    await sleep(10);
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
 
 async function waitForBridge() {
   for (let i = 0; i < 1500; i++) {
@@ -44,9 +54,11 @@ async function session() {
   await call('registerAppRequest');
   await call('getPreviewImage');
   await call('saveRenderedImage', kImage, '', 'Recorded');        // the default folder, told to the page
+  await waitUntil('the default folder', () => folder() !== '');
   await call('saveRenderedImage', kImage, folder(), 'Recorded');  // the page's folder
   await call('saveRenderedImage', 'not base64!', folder(), 'Broken');
   await call('setRenderingsFolder', folder());                     // confirmed
+  await waitUntil('the chosen folder', () => folder() === 'C:/Renderings');
   await call('setRenderingsFolder', folder());                     // cancelled
   await call('setRenderingsFolder', folder());                     // the dialog fails
   await call('setRenderingsFolder', folder());                     // answered with nothing
