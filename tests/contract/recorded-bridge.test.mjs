@@ -121,6 +121,12 @@ test('a call with no recorded answer, and a malformed dialog answer, are refused
   installRecordedBridge(window, { host: 'archicad', recording });
   await assert.rejects(window.ACAPI.openUrlExternalBrowser('https://tavro.ai/'),
     /the archicad recording has no answer for openUrlExternalBrowser, none, success; record one with tavro-hostsim --record-bridge/);
+  // Save arguments the plug-ins refuse with texts no recording holds.
+  await assert.rejects(window.ACAPI.saveRenderedImage('AAAA'), /saveRenderedImage takes three texts/);
+  const vw = new Window();
+  installRecordedBridge(vw, { host: 'vectorworks' });
+  assert.throws(() => vw.tavroIntegrator.saveRenderingAs(42, 'C:/R', 'n'), /saveRenderingAs takes three texts/);
+  await vw.happyDOM.close();
   for (const dialogs of [{ folder: [{ cancel: false }] }, { save: [{ confirm: ['C:/a', 'C:/b'] }] }, { print: [] }]) {
     assert.throws(() => installRecordedBridge(window, { host: 'vectorworks', dialogs }), TypeError);
   }

@@ -70,7 +70,8 @@ export interface RecordedBridge {
 }
 
 /**
- * Installs the bridge object at once. A call with no recorded answer throws
+ * Installs the bridge object at once. A call with no recorded answer (also
+ * a save with fewer than three texts or image data that is not text) throws
  * (Vectorworks) or rejects (Archicad) with an Error that names the function
  * and outcome. Vectorworks runs a call's scripts after the call returns,
  * Archicad before its promise settles, each script a task of its own.

@@ -137,12 +137,17 @@ export function installRecordedBridge(window, options = {}) {
       kind = answerKind(answer);
       entry.dialog = { kind: dialogKind, answer };
     }
+    // Fewer texts, or image data that is not text, fail in the plug-ins
+    // with texts of their own that no recording holds.
+    if (name.startsWith('save') && (args.length < 3 || typeof args[0] !== 'string')) {
+      throw new Error(`${kName}: ${name} takes three texts (image data, folder, name); the recordings hold no answer for ${JSON.stringify(values)}`);
+    }
     let key = `${name}|${kind}`;
     if (kind === 'confirm' || kind === 'none') {
       let outcome = options.outcome?.(entry);
       if (outcome === undefined) {
         const data = args[0];
-        if (name.startsWith('save') && (typeof data !== 'string' || /[^A-Za-z0-9+/=]/.test(data))) outcome = 'failure';
+        if (name.startsWith('save') && /[^A-Za-z0-9+/=]/.test(data)) outcome = 'failure';
         else if (name === 'openUrlExternalBrowser' && !/^(https?|mailto):/i.test(args[0] ?? '')) outcome = 'failure';
         else if (name === 'saveRenderedImage' && !folders.has(folderKey(args[1] ?? ''))) outcome = 'default-folder';
         else outcome = 'success';
