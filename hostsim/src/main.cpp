@@ -88,7 +88,11 @@ Options:
   --transcript FILE    write a JSON record of the session (its schema:
                        transcript.schema.json beside the simulator's sources)
   --screenshot FILE    write a PNG of the palette page at the palette's size
-                       (both FILEs are native paths of this machine; one
+  --record-bridge FILE write every bridge call with the whole scripts the
+                       plug-in ran for it, the host's records (dialogs,
+                       reports, files) and the page's answer, in order, as
+                       JSON (what @tavro/host-bridge/mock replays)
+                       (these FILEs are native paths of this machine; one
                        beginning with C: could mean the simulated drive and
                        is refused: exit 64)
   --palette WxH        the palette's size instead of the one the plug-in asks
@@ -140,7 +144,7 @@ Exit codes:
   2    the session failed: a page error, --timeout, the browser or the
        plug-in failed
   64   bad arguments or input files (such as the --dialogs file)
-  73   the transcript or screenshot cannot be written
+  73   the transcript, screenshot or bridge recording cannot be written
   128+N  ended by signal N (139: the plug-in crashed)
 )";
 
@@ -249,6 +253,8 @@ int main(int argc, char** argv) {
             }
         } else if (argument == "--transcript" && value(text)) {
             options.transcriptFile = text;
+        } else if (argument == "--record-bridge" && value(text)) {
+            options.bridgeRecordingFile = text;
         } else if (argument == "--screenshot" && value(text)) {
             options.screenshotFile = text;
         } else if (argument == "--timeout" && value(text)) {
@@ -312,7 +318,8 @@ int main(int argc, char** argv) {
         }
     }
     for (const auto& [flag, file] : {std::pair{"--transcript", options.transcriptFile},
-                                     std::pair{"--screenshot", options.screenshotFile}}) {
+                                     std::pair{"--screenshot", options.screenshotFile},
+                                     std::pair{"--record-bridge", options.bridgeRecordingFile}}) {
         if (file && LooksLikeDriveC(file->string())) {
             return UsageError(std::string(flag) + " " + file->string() +
                               " is ambiguous: the simulator's own files take a native path, not one on the "
@@ -320,7 +327,8 @@ int main(int argc, char** argv) {
         }
     }
     for (const auto& [flag, file] : {std::pair{"--transcript", options.transcriptFile},
-                                     std::pair{"--screenshot", options.screenshotFile}}) {
+                                     std::pair{"--screenshot", options.screenshotFile},
+                                     std::pair{"--record-bridge", options.bridgeRecordingFile}}) {
         if (!file) continue;
         if (auto error = hostsim::CheckWritable(*file)) {
             std::cerr << "tavro-hostsim: " << flag << " " << file->string() << " cannot be written: " << *error << "\n";

@@ -47,6 +47,8 @@ TEST(EverydayUse, OutputTargetsThatCannotBeWrittenAreFoundBeforeTheBrowserStarts
         {{"--transcript", workspace.Folder().string()}, "it is a folder"},
         {{"--screenshot", "/dev/full"}, "--screenshot /dev/full cannot be written: No space left on device"},
         {{"--screenshot", (workspace.Folder() / "no-such-folder" / "s.png").string()}, "does not exist"},
+        {{"--record-bridge", "/dev/full"}, "--record-bridge /dev/full cannot be written: No space left on device"},
+        {{"--record-bridge", missing}, "does not exist"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments[1]);

@@ -40,11 +40,13 @@ struct HostScriptSteps {
     std::function<void(PalettePage&)> open;
     std::function<void(PalettePage&, int load)> loaded;
     std::function<nlohmann::json(PalettePage&, const nlohmann::json& call)> call;
+    std::function<void(Transcript&)> records;  // what the host records after a call
 };
 
 class ScriptedHost final : public HostMode {
 public:
-    ScriptedHost(const HostSetting& setting, HostScriptSteps steps) : page_(*setting.page), steps_(std::move(steps)) {}
+    ScriptedHost(const HostSetting& setting, HostScriptSteps steps)
+        : page_(*setting.page), transcript_(*setting.transcript), steps_(std::move(steps)) {}
     const char* Name() const override { return "scripted"; }
     void OpenPalette() override {
         page_.LoadAddress("http://localhost:8080/index.html");
@@ -57,10 +59,13 @@ public:
     nlohmann::json Call(const nlohmann::json& request) override {
         return steps_.call ? steps_.call(page_, request) : nlohmann::json();
     }
-    void CollectRecords() override {}
+    void CollectRecords() override {
+        if (steps_.records) steps_.records(transcript_);
+    }
 
 private:
     PalettePage& page_;
+    Transcript& transcript_;
     HostScriptSteps steps_;
     int loads_ = 0;
 };
@@ -68,6 +73,7 @@ private:
 struct Outcome {
     int exitCode = -1;
     nlohmann::json transcript;
+    nlohmann::json recording;  // with Setting::recordBridge
     // The log records of one kind.
     std::vector<nlohmann::json> Records(const std::string& kind) const {
         std::vector<nlohmann::json> found;
@@ -84,6 +90,8 @@ struct Setting {
     bool interactive = false;
     double timeoutSeconds = 20;
     std::optional<std::chrono::milliseconds> commandTimeout;
+    std::optional<std::filesystem::path> recordBridge;  // a file of its own; default: one in the test's folder
+    bool recording = false;
 };
 
 Outcome RunScripted(FakeChromium& chromium, HostScriptSteps steps, const Setting& setting = {}) {
@@ -98,6 +106,7 @@ Outcome RunScripted(FakeChromium& chromium, HostScriptSteps steps, const Setting
     options.interactive = setting.interactive;
     options.timeoutSeconds = setting.timeoutSeconds;
     options.transcriptFile = temp.path() / "transcript.json";
+    if (setting.recording) options.bridgeRecordingFile = setting.recordBridge.value_or(temp.path() / "recording.json");
     SessionSeams seams;
     seams.browser = [&](const ChromiumOptions&) { return std::make_unique<Borrowed>(chromium); };
     seams.host = [&](const HostSetting& host) { return std::make_unique<ScriptedHost>(host, steps); };
@@ -106,12 +115,85 @@ Outcome RunScripted(FakeChromium& chromium, HostScriptSteps steps, const Setting
     outcome.exitCode = RunSession(options, seams);
     std::ifstream file(*options.transcriptFile);
     outcome.transcript = nlohmann::json::parse(file, nullptr, false);
+    if (setting.recording && !setting.recordBridge) {
+        std::ifstream recording(*options.bridgeRecordingFile);
+        outcome.recording = nlohmann::json::parse(recording, nullptr, false);
+    }
     return outcome;
 }
 
 constexpr const char* kDone = "hostsim:done {\"ok\":true}";
 const nlohmann::json kPromiseCall = {{"id", 1}, {"object", "ACAPI"}, {"name", "saveRenderedImage"}, {"value", "x"}};
 const nlohmann::json kFunctionCall = {{"name", "tavroIntegrator.registerAppRequest"}, {"args", nlohmann::json::array()}};
+
+// --- The bridge recording (--record-bridge)
+
+// Every call in order with its whole arguments and scripts, the host's
+// records of it without times, and Archicad's answer; what the plug-in ran
+// outside a call is the set-up. The transcript keeps the same long texts
+// only shortened.
+TEST(BridgeRecording, KeepsEachCallWithItsWholeScriptsAndTheHostsRecords) {
+    FakeChromium chromium;
+    const std::string image(5000, 'A');
+    const std::string event = "window.dispatchWebViewEvent(" + std::string(3000, '1') + ");";
+    const nlohmann::json promised = {{"id", 1}, {"object", "ACAPI"}, {"name", "saveRenderedImage"},
+                                     {"value", {image, "C:/R", "n"}}};
+    int calls = 0;
+    HostScriptSteps steps{
+        [](PalettePage& page) {
+            page.DefineObject("ACAPI", {"saveRenderedImage"});
+            page.RunScript(std::string("set = 1;"));
+        },
+        [&](PalettePage&, int) {
+            chromium.CallHost(promised);
+            chromium.CallHost(kFunctionCall);
+        },
+        [&](PalettePage& page, const nlohmann::json& call) {
+            ++calls;
+            if (call.contains("id")) {
+                page.RunScript(event);
+                page.RunScript(std::u16string(u"second();"));
+                return nlohmann::json{{"result", true}};
+            }
+            chromium.Console(kDone);
+            return nlohmann::json();
+        },
+        [&](Transcript& transcript) {
+            if (calls == 1) transcript.Log("report", {{"text", "save rendered image error: x"}, {"alert", true}});
+        }};
+    Setting setting;
+    setting.recording = true;
+    const Outcome outcome = RunScripted(chromium, steps, setting);
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.Reason();
+    EXPECT_EQ(outcome.recording["host"], "scripted");
+    EXPECT_EQ(outcome.recording["setup"],
+              (nlohmann::json{{{"defineObject", "ACAPI"}, {"functions", {"saveRenderedImage"}}}, {{"script", "set = 1;"}}}));
+    const nlohmann::json expected = {
+        {{"name", "saveRenderedImage"}, {"object", "ACAPI"}, {"value", {image, "C:/R", "n"}},
+         {"scripts", {event, "second();"}},
+         {"host", {{{"kind", "report"}, {"text", "save rendered image error: x"}, {"alert", true}}}},
+         {"answer", {{"result", true}}}},
+        {{"name", "tavroIntegrator.registerAppRequest"}, {"args", nlohmann::json::array()},
+         {"scripts", nlohmann::json::array()}, {"host", nlohmann::json::array()}},
+    };
+    EXPECT_EQ(outcome.recording["calls"], expected);
+    // The transcript still shortens what the recording keeps whole.
+    EXPECT_NE(outcome.Records("bridgeCall").at(0)["value"], promised["value"]);
+}
+
+// A recording that cannot be written (a full device) fails the session
+// that would pass, and the transcript says why.
+TEST(BridgeRecording, ARecordingThatCannotBeWrittenFailsThePassingSession) {
+    FakeChromium chromium;
+    HostScriptSteps steps{{}, [&](PalettePage&, int) { chromium.Console(kDone); }, {}};
+    Setting setting;
+    setting.recording = true;
+    setting.recordBridge = "/dev/full";
+    const Outcome outcome = RunScripted(chromium, steps, setting);
+    EXPECT_EQ(outcome.exitCode, kExitCannotWrite);
+    EXPECT_EQ(outcome.Reason(), "could not write the bridge recording /dev/full: No space left on device");
+    EXPECT_TRUE(outcome.transcript.is_object());
+}
 
 // --- A page that navigates while something is on its way to its document
 

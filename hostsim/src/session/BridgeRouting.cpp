@@ -26,6 +26,7 @@ void Session::LoadAddress(const std::string& address) {
 // The script is recorded as the plug-in gave it; a long script's digest is
 // taken while the page gets it.
 void Session::RunScript(HostScript script) {
+    if (recording_) recording_->Script(script.Utf8());
     auto digest = [script] { return script.Visit([](const auto& text) { return Transcript::Digest(text); }); };
     std::future<nlohmann::json> later;
     std::size_t entry = 0;
@@ -49,6 +50,7 @@ void Session::RunScript(HostScript script) {
 
 void Session::DefineFunction(const std::string& fullName) {
     transcript_.Log("defineFunction", {{"name", fullName}});
+    if (recording_) recording_->DefineFunction(fullName);
     OnPage("defining " + fullName, [&] {
         if (auto error = machinery_->DefineFunction(fullName)) PageError("defining " + fullName + " failed: " + *error);
     });
@@ -56,6 +58,7 @@ void Session::DefineFunction(const std::string& fullName) {
 
 void Session::DefineObject(const std::string& name, const std::vector<std::string>& functions) {
     transcript_.Log("defineObject", {{"name", name}, {"functions", functions}});
+    if (recording_) recording_->DefineObject(name, functions);
     OnPage("defining " + name, [&] { machinery_->DefineObject(name, functions, navigated_); });
 }
 
@@ -69,13 +72,15 @@ void Session::RecordFiles() {
 }
 
 void Session::HandleBridgeCall(const nlohmann::json& call, long document) {
-    transcript_.Log("bridgeCall", BridgeCallRecord(call));
+    const std::size_t callEntry = transcript_.Log("bridgeCall", BridgeCallRecord(call));
+    if (recording_) recording_->BeginCall(call, callEntry + 1);
     const std::string name = BridgeCallName(call);
     SetActivity("the plug-in handled the page's call " + name);
     nlohmann::json answer = host_->Call(call);
     SetActivity("waiting for the page");
     host_->CollectRecords();
     RecordFiles();
+    if (recording_) recording_->EndCall(transcript_.Data()["log"], call.contains("id") ? answer : nlohmann::json());
     if (!call.contains("id")) return;
     const bool ok = !answer.contains("error");
     nlohmann::json value = ok ? answer.value("result", nlohmann::json()) : answer["error"];

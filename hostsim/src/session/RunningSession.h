@@ -36,6 +36,7 @@
 #include "serving/PageFiles.h"
 #include "serving/PageFolderWatch.h"
 #include "serving/PageRequests.h"
+#include "session/BridgeRecording.h"
 #include "session/Session.h"
 #include "session/Transcript.h"
 
@@ -58,7 +59,9 @@ public:
           seams_(seams),
           files_(options.pageFolder, options.startFile, options.serveDotfiles),
           watch_(options.root),
-          requests_(options.serving == Serving::kNone ? std::string() : kDevelopmentAddress) {}
+          requests_(options.serving == Serving::kNone ? std::string() : kDevelopmentAddress) {
+        if (options.bridgeRecordingFile) recording_.emplace(options.mode);
+    }
 
     int Run();
 
@@ -137,6 +140,7 @@ private:
     std::vector<HttpPageServer::Refused> missed_;  // what interception refused, not yet reported
     std::unique_ptr<RecordStream> records_;  // before the transcript that writes to it
     Transcript transcript_;
+    std::optional<BridgeRecording> recording_;  // with --record-bridge
     DialogPolicy dialogs_;
     std::unique_ptr<LiveDialogs> liveDialogs_;
     std::unique_ptr<DevToolsConnection> devTools_;

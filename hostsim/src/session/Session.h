@@ -49,6 +49,8 @@ struct SessionOptions {
     int dialogInFd = -1;
     int dialogOutFd = -1;
     double dialogTimeoutSeconds = 10;
+    // --record-bridge: every call with the whole scripts the plug-in ran for it.
+    std::optional<std::filesystem::path> bridgeRecordingFile;
     double timeoutSeconds = 60;
     bool interactive = false;
     bool offline = false;                // the page reaches no host but localhost
@@ -68,7 +70,7 @@ inline constexpr int kExitPassed = 0;         // the page ended with "ok": true
 inline constexpr int kExitPageFailed = 1;     // the page ended with "ok": false
 inline constexpr int kExitSessionFailed = 2;  // page error, timeout, browser or plug-in failure
 inline constexpr int kExitUsage = 64;         // bad arguments or input files
-inline constexpr int kExitCannotWrite = 73;   // the transcript or screenshot cannot be written
+inline constexpr int kExitCannotWrite = 73;   // the transcript, screenshot or bridge recording cannot be written
 
 // The host resolver rules Chromium gets: only the page's own hosts resolve.
 std::string HostResolverRules(const SessionOptions& options);

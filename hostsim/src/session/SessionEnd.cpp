@@ -70,6 +70,18 @@ void Session::WriteOutputs(int& code, std::string& reason) {
             std::cerr << "tavro-hostsim: the screenshot failed: " << error.what() << "\n";
         }
     }
+    // Before the transcript, which then says when it failed.
+    if (recording_) {
+        if (auto error = recording_->WriteTo(*options_.bridgeRecordingFile)) {
+            const std::string text =
+                "could not write the bridge recording " + options_.bridgeRecordingFile->string() + ": " + *error;
+            std::cerr << "tavro-hostsim: " << text << "\n";
+            if (code == kExitPassed) {
+                code = kExitCannotWrite;
+                reason = text;
+            }
+        }
+    }
     Finish(code, reason);
     if (options_.transcriptFile) {
         if (auto error = transcript_.WriteTo(*options_.transcriptFile)) {
