@@ -28,7 +28,8 @@ struct DrawingSetting {
 std::vector<std::uint8_t> DrawView(const DrawingSetting& setting);
 
 // The session's view: it does not change while the session runs, so each
-// host's encoding of it is made on its first export and kept.
+// host's encoding of it is made on its first export and kept, in a file of
+// its own rather than in the session's heap.
 std::shared_ptr<simhost::ViewPicture> SessionView(const DrawingSetting& setting);
 
 // "640x400" -> width and height; nothing when malformed.
