@@ -34,7 +34,11 @@ TEST(Pictures, TheCacheGivesItsPngForExactlyTheSavedTiff) {
     cache.Saved(tiff);
     EXPECT_FALSE(cache.Find(sameTiff.data(), sameTiff.size())) << "saved, never converted";
     cache.Converted(sameTiff.data(), sameTiff.size(), kept);
-    EXPECT_EQ(cache.Find(sameTiff.data(), sameTiff.size()), kept);
+    const auto answer = [&](const PictureBytes& bytes) {
+        const auto png = cache.Find(bytes.data(), bytes.size());
+        return png ? *png : PictureBytes{};
+    };
+    EXPECT_EQ(answer(sameTiff), *kept);
 
     // One pixel's red, or a TIFF cut short, is another picture: not the cache's.
     PictureBytes changedDrawing = drawing;
@@ -46,13 +50,18 @@ TEST(Pictures, TheCacheGivesItsPngForExactlyTheSavedTiff) {
     EXPECT_FALSE(cache.Find(nullptr, 0));
     // Nor is its PNG kept in place of the saved view's.
     cache.Converted(changed.data(), changed.size(), std::make_shared<const PictureBytes>(PictureBytes{9}));
-    EXPECT_EQ(cache.Find(sameTiff.data(), sameTiff.size()), kept);
+    EXPECT_EQ(answer(sameTiff), *kept);
 
-    // The same TIFF saved again keeps its PNG; another TIFF forgets it.
+    // The same TIFF saved again, as the same bytes or equal ones elsewhere
+    // (the unchanged view's export), keeps its PNG; another TIFF forgets it.
     cache.Saved(tiff);
-    EXPECT_EQ(cache.Find(sameTiff.data(), sameTiff.size()), kept);
+    EXPECT_EQ(answer(sameTiff), *kept);
     cache.Saved(std::make_shared<const PictureBytes>(sameTiff));
+    EXPECT_EQ(answer(sameTiff), *kept);
+    cache.Saved(std::make_shared<const PictureBytes>(changed));
     EXPECT_FALSE(cache.Find(sameTiff.data(), sameTiff.size()));
+    cache.Saved(tiff);
+    EXPECT_FALSE(cache.Find(sameTiff.data(), sameTiff.size())) << "forgotten, not kept aside";
     cache.Saved(nullptr);
     EXPECT_FALSE(cache.Find(sameTiff.data(), sameTiff.size()));
 }

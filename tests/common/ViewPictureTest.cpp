@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <iterator>
@@ -10,6 +13,7 @@
 #include "../core/TempFolder.h"
 #include "simhost/ExportedFile.h"
 #include "simhost/SimulatedView.h"
+#include "simhost/SpilledBytes.h"
 #include "simhost/ViewPicture.h"
 
 namespace {
@@ -100,10 +104,11 @@ TEST(ViewPicture, AnUnchangedViewIsEncodedOnceAChangingOneEachTime) {
     } rows[] = {
         {ViewPicture::Keep::kEncodings, 2, true, 1},
         {ViewPicture::Keep::kNothing, 6, false, 0},
+        {ViewPicture::Keep::kInFiles, 2, false, 0},
     };
     TempFolder folder;
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.keep == ViewPicture::Keep::kEncodings ? "kept" : "not kept");
+        SCOPED_TRACE(row.keep == ViewPicture::Keep::kEncodings ? "kept" : row.keep == ViewPicture::Keep::kInFiles ? "kept in files" : "not kept");
         CountedDrawing view;
         ViewPicture picture(view.Drawing(), row.keep);
         for (const PictureFormat format : {PictureFormat::kPng, PictureFormat::kTiff}) {
@@ -126,7 +131,8 @@ TEST(ViewPicture, AViewThatCannotBeDrawnExportsNothing) {
     TempFolder folder;
     const fs::path target = folder.path() / "view.png";
     Write(target, {'o', 'l', 'd'});
-    for (const ViewPicture::Keep keep : {ViewPicture::Keep::kEncodings, ViewPicture::Keep::kNothing}) {
+    for (const ViewPicture::Keep keep :
+         {ViewPicture::Keep::kEncodings, ViewPicture::Keep::kNothing, ViewPicture::Keep::kInFiles}) {
         int draws = 0;
         ViewPicture picture(
             [&] {
@@ -137,10 +143,75 @@ TEST(ViewPicture, AViewThatCannotBeDrawnExportsNothing) {
         EXPECT_FALSE(picture.Encoded(PictureFormat::kPng));
         EXPECT_FALSE(picture.Export(PictureFormat::kTiff, target));
         EXPECT_FALSE(picture.Export(PictureFormat::kTiff, target));
-        EXPECT_EQ(draws, keep == ViewPicture::Keep::kEncodings ? 2 : 3) << "a failed encoding is kept as such";
+        EXPECT_EQ(draws, keep == ViewPicture::Keep::kNothing ? 3 : 2) << "a failed encoding is kept as such";
         EXPECT_FALSE(ViewPicture(nullptr, keep).Encoded(PictureFormat::kPng));
     }
     EXPECT_EQ(Read(target), (PictureBytes{'o', 'l', 'd'})) << "the target is left as it was";
 }
+
+}  // namespace
+
+namespace {
+
+using simhost::SpilledBytes;
+
+PictureBytes Counting(std::size_t size) {
+    PictureBytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    return bytes;
+}
+
+// Kept bytes come back exactly, and compare equal to exactly themselves:
+// none, a few, and more than one block of the comparison. `roomBytes`: what
+// the temporary folder takes.
+void ExpectKeptExactly(std::size_t roomBytes) {
+    for (const std::size_t size : {std::size_t{0}, std::size_t{3}, (std::size_t{1} << 20) * 2 + 5}) {
+        SCOPED_TRACE(size);
+        const PictureBytes bytes = Counting(size);
+        const SpilledBytes kept(bytes);
+        EXPECT_EQ(kept.InFile(), size < roomBytes);
+        EXPECT_EQ(kept.Size(), size);
+        const auto back = kept.Read();
+        ASSERT_TRUE(back);
+        EXPECT_EQ(*back, bytes);
+        EXPECT_TRUE(kept.Equals(bytes.data(), bytes.size()));
+        if (size == 0) continue;
+        PictureBytes other = bytes;
+        other[size - 1] ^= 1;  // the last byte: past the first block
+        EXPECT_FALSE(kept.Equals(other.data(), other.size()));
+        EXPECT_FALSE(kept.Equals(bytes.data(), bytes.size() - 1));
+        EXPECT_FALSE(kept.Equals(nullptr, size));
+    }
+}
+
+TEST(SpilledBytes, KeepsExactlyTheBytesInAFileOfTheirOwn) { ExpectKeptExactly(SIZE_MAX); }
+
+#ifndef _WIN32
+// Run by the test below inside a namespace whose /tmp (where temporary files
+// go) is a tmpfs too small for them.
+TEST(SpilledBytes, FullTemporaryFolderChild) {
+    if (std::getenv("TAVRO_SPILL_CHILD") == nullptr) GTEST_SKIP() << "run by KeepsThemInMemoryWhenNoFileTakesThem";
+    ExpectKeptExactly(8u << 10);
+}
+
+TEST(SpilledBytes, KeepsThemInMemoryWhenNoFileTakesThem) {
+    if (std::system("unshare -rm true >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "this machine allows no private user and mount namespace (unshare -rm)";
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    // 8 KiB: the few bytes fit, two megabytes do not.
+    const std::string command =
+        "TAVRO_SPILL_CHILD=1 unshare -rm sh -c 'mount -t tmpfs -o size=8k tmpfs /tmp && exec \"$0\" "
+        "--gtest_filter=SpilledBytes.FullTemporaryFolderChild' '" + self + "' 2>&1";
+    std::string output;
+    if (std::FILE* child = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, child)) > 0;) output.append(buffer, n);
+        EXPECT_EQ(pclose(child), 0) << output;
+    }
+    // It ran, and was not skipped.
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_EQ(output.find("SKIPPED"), std::string::npos) << output;
+}
+#endif
 
 }  // namespace

@@ -5,6 +5,7 @@
 // way the page gets exactly the plug-in's bytes.
 
 #include <fstream>
+#include <map>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -95,6 +96,89 @@ TEST_P(LongScript, ReachesThePageWholeAndInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, LongScript,
                          ::testing::Combine(::testing::Values("vectorworks", "archicad"), ::testing::ValuesIn(kPages)),
+                         [](const auto& info) {
+                             std::string name = std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
+                             for (char& c : name)
+                                 if (c == '-') c = '_';
+                             return name;
+                         });
+
+// A page that logs before any script, during the long preview's event and
+// during the short registration script after it (its sessionStorage.setItem).
+const char* const kLoggingScript = R"(
+'use strict';
+let image = null;
+window.dispatchWebViewEvent = function (event) {
+  if (event.action === 'BaseImageChanged') {
+    console.log('during the long script');
+    image = event.payload.image;
+  }
+};
+const setItem = Storage.prototype.setItem;
+Storage.prototype.setItem = function (key, value) {
+  if (key === 'ParentAppOS') console.log('during a short script');
+  return setItem.call(this, key, value);
+};
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+window.addEventListener('load', async () => {
+  console.log('before any script');
+  while (!(window.ACAPI || (window.tavroIntegrator && window.tavroIntegrator.registerAppRequest))) await sleep(10);
+  const bridge = window.ACAPI || window.tavroIntegrator;
+  bridge.getPreviewImage();
+  bridge.registerAppRequest();
+  while (image === null || sessionStorage.getItem('ParentAppOS') === null) await sleep(10);
+  console.log('hostsim:done ' + JSON.stringify({ ok: true, bytes: image.length }));
+});
+)";
+
+class ConsoleDuringLongScript : public ::testing::TestWithParam<std::tuple<std::string, PageKind>> {
+protected:
+    Workspace workspace_;
+};
+
+// DevTools takes no stack trace of a console call while a long script runs
+// (working out its place in the text costs seconds), on either way the
+// script takes, and takes them again for the scripts after it; the messages
+// themselves reach the transcript as ever.
+TEST_P(ConsoleDuringLongScript, TakesNoStackTraceOnlyWhileTheLongScriptRuns) {
+    const auto& [mode, kind] = GetParam();
+    std::string head;
+    if (*kind.policy) head = "<meta http-equiv=\"Content-Security-Policy\" content=\"" + std::string(kind.policy) + "\">";
+    const std::filesystem::path page =
+        workspace_.Page("<!doctype html><html><head>" + head + "<script src=\"page.js\"></script></head></html>");
+    std::ofstream(page / "page.js") << kLoggingScript;
+    const std::filesystem::path protocol = workspace_.Folder() / "protocol.log";
+    workspace_.environment.emplace_back("TAVRO_HOSTSIM_PROTOCOL_LOG", protocol.string());
+    std::vector<std::string> arguments = {"--page-dir", page.string()};
+    arguments.insert(arguments.end(), kLargeView.begin(), kLargeView.end());
+    const SimulatorRun run = workspace_.Run(mode, arguments);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_GT(run.done["bytes"].get<std::size_t>(), 1000000u);
+
+    std::vector<std::string> texts;
+    for (const nlohmann::json& message : run.Log("console")) texts.push_back(message["text"].get<std::string>());
+    EXPECT_THAT(texts, ::testing::IsSupersetOf({"before any script", "during the long script", "during a short script"}));
+    for (const nlohmann::json& script : run.Log("script")) {
+        if (script["length"].get<std::size_t>() > 4000000u) EXPECT_EQ(script.value("fetched", false), kind.fetched);
+    }
+
+    // Each message as Chromium reported it: with a stack trace or without.
+    std::map<std::string, bool> withStack;
+    std::ifstream log(protocol);
+    for (std::string line; std::getline(log, line);) {
+        if (line.rfind("<- ", 0) != 0 || line.find("\"Runtime.consoleAPICalled\"") == std::string::npos) continue;
+        for (const char* text : {"before any script", "during the long script", "during a short script"}) {
+            if (line.find(std::string("\"value\":\"") + text + "\"") != std::string::npos)
+                withStack[text] = line.find("\"stackTrace\"") != std::string::npos;
+        }
+    }
+    EXPECT_EQ(withStack, (std::map<std::string, bool>{
+                             {"before any script", true}, {"during the long script", false}, {"during a short script", true}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, ConsoleDuringLongScript,
+                         ::testing::Combine(::testing::Values("vectorworks", "archicad"),
+                                            ::testing::Values(kPages[0], kPages[3])),
                          [](const auto& info) {
                              std::string name = std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
                              for (char& c : name)

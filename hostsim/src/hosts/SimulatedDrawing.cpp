@@ -18,7 +18,7 @@ std::vector<std::uint8_t> DrawView(const DrawingSetting& setting) {
 std::shared_ptr<simhost::ViewPicture> SessionView(const DrawingSetting& setting) {
     return std::make_shared<simhost::ViewPicture>(
         [setting] { return simhost::Raster{setting.width, setting.height, DrawView(setting)}; },
-        setting.changing ? simhost::ViewPicture::Keep::kChanging : simhost::ViewPicture::Keep::kEncodings);
+        setting.changing ? simhost::ViewPicture::Keep::kChanging : simhost::ViewPicture::Keep::kInFiles);
 }
 
 std::optional<DrawingSetting> ParseViewSize(const std::string& text) {

@@ -31,7 +31,8 @@ struct DrawingSetting {
 std::vector<std::uint8_t> DrawView(const DrawingSetting& setting);
 
 // The session's view. Unchanging, each host's encoding of it is made on its
-// first export and kept; changing, each export is another picture made from
+// first export and kept (in a file of its own,
+// not in the session's heap); changing, each export is another picture made from
 // that first encoding.
 std::shared_ptr<simhost::ViewPicture> SessionView(const DrawingSetting& setting);
 

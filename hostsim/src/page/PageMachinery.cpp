@@ -144,6 +144,23 @@ std::optional<PageMachinery::ScriptRun> PageMachinery::RunShelved(HostScript scr
 }
 
 PageMachinery::ScriptRun PageMachinery::RunScript(HostScript script) {
+    if (!WithoutConsoleStacks(script.Units())) return RunInPage(script);
+    // Back on however the run ends (a document gone throws).
+    struct StacksOff {
+        PageView& page;
+        explicit StacksOff(PageView& view) : page(view) { page.CaptureStackFrames(0); }
+        ~StacksOff() {
+            try {
+                page.CaptureStackFrames(PageView::kDefaultStackFrames);
+            } catch (...) {
+                // The page went with its session: nothing to put back.
+            }
+        }
+    } stacksOff(page_);
+    return RunInPage(script);
+}
+
+PageMachinery::ScriptRun PageMachinery::RunInPage(HostScript script) {
     if (FirstWay(script.Units(), PageCanFetch()) == ScriptWay::kFetch) {
         if (std::optional<ScriptRun> run = RunShelved(script)) return *run;
     }

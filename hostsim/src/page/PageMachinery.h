@@ -78,6 +78,8 @@ private:
     void DocumentEnded();
 
     bool PageCanFetch() const { return shelf_ != nullptr && Ready() && !fetchRefused_; }
+    // RunScript, console stack traces aside.
+    ScriptRun RunInPage(HostScript script);
     // The fetch way for the script; nothing when the page could not fetch
     // it (then none of it ran).
     std::optional<ScriptRun> RunShelved(HostScript script);

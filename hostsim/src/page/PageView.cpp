@@ -186,6 +186,10 @@ void PageView::PostCallFunctionAwaiting(const std::string& objectId, const std::
                    sessionId_);
 }
 
+void PageView::CaptureStackFrames(int frames) {
+    devTools_.Post("Runtime.setMaxCallStackSizeToCapture", {{"size", frames}}, sessionId_);
+}
+
 std::optional<std::string> PageView::CallFunctionOn(const std::string& objectId, const std::string& declaration,
                                                     const nlohmann::json& arguments, const Abandoned& abandoned) {
     nlohmann::json result = CallFunction(objectId, declaration, arguments, false, abandoned, 0);

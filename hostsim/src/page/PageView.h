@@ -83,6 +83,12 @@ public:
     // A command of the page's own session.
     nlohmann::json Call(Command command);
 
+    // Stack traces DevTools takes of console calls and exceptions: at most
+    // `frames` frames, 0 for none; kDefaultStackFrames is Chromium's own.
+    // Sent without waiting: the page's session handles commands in order.
+    static constexpr int kDefaultStackFrames = 200;
+    void CaptureStackFrames(int frames);
+
     // As CallFunctionAwaiting, without waiting: the result is dropped.
     void PostCallFunctionAwaiting(const std::string& objectId, const std::string& declaration);
 

@@ -9,6 +9,10 @@
 //   than kScriptPieceBytes, in pieces of that size handed to the machinery
 //   and run there as one script (Chromium drops pipe messages beyond about
 //   100 MB).
+// While a script longer than kFetchedScriptBytes runs, DevTools takes no
+// stack trace of the page's console calls: it would work out the call's
+// place in the whole script text, seconds for a long one, a cost no host's
+// web view has (the simulator reads no console stack trace).
 
 #include <cstddef>
 
@@ -27,6 +31,9 @@ enum class ScriptWay {
 inline ScriptWay FirstWay(std::size_t units, bool pageCanFetch) {
     return pageCanFetch && units > kFetchedScriptBytes ? ScriptWay::kFetch : ScriptWay::kEvaluate;
 }
+
+// True when console stack traces stay off while the script runs.
+inline bool WithoutConsoleStacks(std::size_t units) { return units > kFetchedScriptBytes; }
 
 // The DevTools way for its UTF-8 text, when it is not (or could not be)
 // fetched; pieces need the machinery.

@@ -18,6 +18,13 @@ std::shared_ptr<const PictureBytes> ViewPicture::Encoded(PictureFormat format) {
     if (keep_ == Keep::kEncodings) {
         if (auto found = kept_.find(format); found != kept_.end()) return found->second;
     }
+    if (keep_ == Keep::kInFiles) {
+        if (auto found = inFiles_.find(format); found != inFiles_.end()) {
+            if (!found->second) return nullptr;
+            if (auto bytes = found->second->Read()) return bytes;
+            inFiles_.erase(found);  // its file failed: the view is encoded anew
+        }
+    }
     std::shared_ptr<const PictureBytes> bytes;
     {
         const Raster raster = drawing_ ? drawing_() : Raster{};
@@ -30,6 +37,7 @@ std::shared_ptr<const PictureBytes> ViewPicture::Encoded(PictureFormat format) {
     malloc_trim(0);
 #endif
     if (keep_ == Keep::kEncodings) kept_[format] = bytes;
+    if (keep_ == Keep::kInFiles) inFiles_[format] = bytes ? std::make_shared<const SpilledBytes>(*bytes) : nullptr;
     if (keep_ == Keep::kChanging && bytes) {
         // A picture whose encoding offers no byte to change is encoded anew
         // each time, as Keep::kNothing would.

@@ -24,22 +24,28 @@ std::shared_ptr<const PictureBytes> PngOfTiff(const std::uint8_t* tiff, std::siz
     return std::make_shared<const PictureBytes>(std::move(*png));
 }
 
-void PictureCache::Saved(std::shared_ptr<const PictureBytes> tiff) {
-    if (tiff != tiff_) png_.reset();
-    tiff_ = std::move(tiff);
+void PictureCache::Saved(const std::shared_ptr<const PictureBytes>& tiff) {
+    if (!tiff) {
+        tiff_.reset();
+        png_.reset();
+        return;
+    }
+    // The unchanged view saves equal bytes, elsewhere in memory each time.
+    if (tiff_ && tiff_->Equals(tiff->data(), tiff->size())) return;
+    png_.reset();
+    tiff_ = std::make_shared<const simhost::SpilledBytes>(*tiff);
 }
 
 bool PictureCache::IsSaved(const std::uint8_t* tiff, std::size_t size) const {
-    return tiff_ != nullptr && tiff != nullptr && tiff_->size() == size &&
-           (size == 0 || std::memcmp(tiff_->data(), tiff, size) == 0);
+    return tiff_ != nullptr && (tiff != nullptr || size == 0) && tiff_->Equals(tiff, size);
 }
 
 std::shared_ptr<const PictureBytes> PictureCache::Find(const std::uint8_t* tiff, std::size_t size) const {
-    return png_ && IsSaved(tiff, size) ? png_ : nullptr;
+    return png_ && IsSaved(tiff, size) ? png_->Read() : nullptr;
 }
 
 void PictureCache::Converted(const std::uint8_t* tiff, std::size_t size, std::shared_ptr<const PictureBytes> png) {
-    if (png && IsSaved(tiff, size)) png_ = std::move(png);
+    if (png && IsSaved(tiff, size)) png_ = std::make_shared<const simhost::SpilledBytes>(*png);
 }
 
 }  // namespace acsim

@@ -9,8 +9,12 @@
 // its first export, and that encoding is kept for the next ones (a host does
 // not encode an unchanged view anew for every export). A view that may
 // change keeps nothing: each export draws and encodes it afresh and gives
-// its bytes up once the file is written. The raster itself is never kept: it
-// is as large as the view, and only encodings are asked for again.
+// its bytes up once the file is written. A view that does not change may
+// also keep its encodings out of memory, each in a file of its own
+// (SpilledBytes), as a host keeps a rendered view on disk: every export then
+// copies that file's bytes and holds none of them afterwards. The raster
+// itself is never kept: it is as large as the view, and only encodings are
+// asked for again.
 //
 // A view that changes with every look (a user moving the camera between
 // previews) is encoded once, as a template, and each ask after it gets the
@@ -30,6 +34,7 @@
 
 #include "simhost/ChangingPicture.h"
 #include "simhost/ImageCodec.h"
+#include "simhost/SpilledBytes.h"
 
 namespace simhost {
 
@@ -44,6 +49,7 @@ public:
     enum class Keep {
         kEncodings,  // the view does not change: each encoding is made once and kept
         kNothing,    // every export draws and encodes anew, and holds nothing after it
+        kInFiles,    // each encoding is made once and kept in a temporary file, not in memory
         kChanging,   // every ask is a new picture of the view, made from the first encoding
     };
 
@@ -55,8 +61,8 @@ public:
 
     // Writes the view in that format to the file, cut to its length
     // (WriteExportedFile). The bytes written, null when the view cannot be
-    // encoded or the file cannot be written. With Keep::kNothing the caller
-    // holds the only reference to them.
+    // encoded or the file cannot be written. With Keep::kNothing and
+    // Keep::kInFiles the caller holds the only reference to them.
     std::shared_ptr<const PictureBytes> Export(PictureFormat format, const std::filesystem::path& target);
 
 private:
@@ -64,6 +70,7 @@ private:
     Keep keep_;
     // Kept encodings; an entry of null is a view that could not be encoded.
     std::map<PictureFormat, std::shared_ptr<const PictureBytes>> kept_;
+    std::map<PictureFormat, std::shared_ptr<const SpilledBytes>> inFiles_;
     // Keep::kChanging: each format's template and how many pictures it gave.
     struct Changing {
         std::optional<ChangingPicture> picture;  // nothing: the encoding offered no byte to change

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "simhost/SpilledBytes.h"
 #include "simhost/ViewPicture.h"
 
 namespace acsim {
@@ -27,13 +28,14 @@ std::shared_ptr<const PictureBytes> PngOfTiff(const std::uint8_t* tiff, std::siz
 // The PNG the conversion made of the view's last saved TIFF, to answer a
 // conversion of exactly those bytes again without converting them. Only for
 // a benchmark that asks for it (Controls::pictureCache): everywhere else the
-// conversion is real each time, so that a fault of it shows. It holds the
-// saved TIFF by reference, never a copy of it.
+// conversion is real each time, so that a fault of it shows. It keeps the
+// saved TIFF and its PNG out of memory (simhost::SpilledBytes): a session's
+// heap holds neither between previews.
 class PictureCache {
 public:
-    // The TIFF the view's last save wrote (null: none); a PNG kept for an
-    // earlier one is forgotten.
-    void Saved(std::shared_ptr<const PictureBytes> tiff);
+    // The TIFF the view's last save wrote (null: none); a PNG kept for
+    // other bytes is forgotten.
+    void Saved(const std::shared_ptr<const PictureBytes>& tiff);
     // The PNG kept for exactly the saved TIFF's bytes, wherever they are
     // held; null for anything else, or before a first conversion.
     std::shared_ptr<const PictureBytes> Find(const std::uint8_t* tiff, std::size_t size) const;
@@ -43,8 +45,8 @@ public:
 private:
     bool IsSaved(const std::uint8_t* tiff, std::size_t size) const;
 
-    std::shared_ptr<const PictureBytes> tiff_;
-    std::shared_ptr<const PictureBytes> png_;
+    std::shared_ptr<const simhost::SpilledBytes> tiff_;
+    std::shared_ptr<const simhost::SpilledBytes> png_;
 };
 
 }  // namespace acsim

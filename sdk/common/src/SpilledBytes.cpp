@@ -1,0 +1,53 @@
+#include "simhost/SpilledBytes.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace simhost {
+namespace {
+
+constexpr std::size_t kBlock = 1u << 20;
+
+}  // namespace
+
+SpilledBytes::SpilledBytes(const std::vector<std::uint8_t>& bytes) : size_(bytes.size()) {
+    file_ = std::tmpfile();
+    if (file_ != nullptr && (bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) &&
+        std::fflush(file_) == 0) {
+        return;
+    }
+    // A full temporary folder, say: memory holds them after all.
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    inMemory_ = std::make_shared<const std::vector<std::uint8_t>>(bytes);
+}
+
+SpilledBytes::~SpilledBytes() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> SpilledBytes::Read() const {
+    if (file_ == nullptr) return std::make_shared<const std::vector<std::uint8_t>>(*inMemory_);
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>(size_);
+    std::rewind(file_);
+    if (size_ != 0 && std::fread(bytes->data(), 1, size_, file_) != size_) return nullptr;
+    return bytes;
+}
+
+bool SpilledBytes::Equals(const std::uint8_t* data, std::size_t size) const {
+    if (size != size_) return false;
+    if (size == 0) return true;
+    if (data == nullptr) return false;
+    if (file_ == nullptr) return std::memcmp(inMemory_->data(), data, size) == 0;
+    std::vector<std::uint8_t> block(std::min(kBlock, size));
+    std::rewind(file_);
+    for (std::size_t at = 0; at < size;) {
+        const std::size_t length = std::min(block.size(), size - at);
+        if (std::fread(block.data(), 1, length, file_) != length || std::memcmp(block.data(), data + at, length) != 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+}  // namespace simhost
