@@ -102,7 +102,7 @@ private:
         if (request.folder && !preselected.empty() && !simhost::SimulatedDrive::NamesDriveC(preselected)) {
             preselected = simhost::SimulatedDrive::Join(*request.folder, preselected);
         }
-        DialogChoice choice = setting_.dialogs->Next(kind, preselected);
+        DialogChoice choice = setting_.dialogs->Answer(kind, host_.Drive(), preselected);
         // Archicad presets the file as a whole place; the record names the
         // folder the dialog opens in and the bare name, as Vectorworks' does.
         std::optional<std::string> folder = request.folder, fileName;

@@ -40,14 +40,14 @@ public:
         if (!dialog.defaultFolder.empty()) {
             preselected = simhost::SimulatedDrive::Join(dialog.defaultFolder, dialog.defaultFileName);
         }
-        DialogChoice choice = policy_.Next(kind, preselected);
+        DialogChoice choice = policy_.Answer(kind, drive_, preselected);
         transcript_.Log("dialog", DialogRecord(drive_, kind, dialog.title, Given(dialog.defaultFolder),
                                                Given(dialog.defaultFileName), choice));
         return ToAnswer(choice);
     }
 
     vwsim::DialogAnswer AnswerFolderDialog(const vwsim::FolderDialogRecord& dialog) override {
-        DialogChoice choice = policy_.Next(DialogKind::kFolder);
+        DialogChoice choice = policy_.Answer(DialogKind::kFolder, drive_);
         transcript_.Log("dialog", DialogRecord(drive_, DialogKind::kFolder, dialog.title, Given(dialog.defaultFolder),
                                                std::nullopt, choice));
         // A folder dialog picks folders that exist.
