@@ -123,7 +123,7 @@ DialogPolicy DialogPolicy::FromFile(const std::filesystem::path& file) {
 DialogChoice DialogPolicy::Answer(DialogKind kind, const simhost::SimulatedDrive& drive, const std::string& preselected) {
     DialogChoice choice = Next(kind, preselected);
     if (kind != DialogKind::kSave || choice.kind != DialogChoice::Kind::kConfirm || choice.automatic) return choice;
-    const std::string& file = choice.paths.front();
+    const std::string file = choice.paths.front();
     const std::size_t separator = file.find_last_of("\\/");
     // "C:/a.jpeg" lies in the drive's top folder, which is always there.
     const std::string folder = separator == std::string::npos || separator <= 2 ? std::string("C:/") : file.substr(0, separator);
