@@ -79,7 +79,7 @@ bool Session::HandleEvent(const nlohmann::json& event) {
             host_->PageLoaded();
             SetActivity("waiting for the page");
             // Its picture once the page has shown what the bridge gave it.
-            screenshotDue_ = options_.interactive;
+            if (options_.interactive) screenshotBy_ = Clock::now() + std::chrono::seconds(1);
         }
     } else if (method == "Page.javascriptDialogOpening") {
         transcript_.Log("pageDialog", {{"type", TextAt(params, "type")}, {"message", TextAt(params, "message")}});

@@ -157,7 +157,9 @@ private:
     bool pageDead_ = false;
     bool refusalTold_ = false;       // a refused dialog answer was printed
     int stoppedBy_ = 0;              // the signal that asked the session to end
-    bool screenshotDue_ = false;     // interactive: once the new document's bridge is in place
+    // Interactive: the screenshot due once the new document's bridge is in
+    // place, when the page goes quiet or at this time at the latest.
+    std::optional<Clock::time_point> screenshotBy_;
     Clock::time_point deadline_;
     std::optional<std::string> failure_;
     std::optional<nlohmann::json> done_;

@@ -90,8 +90,8 @@ bool Session::WindowClosedSoon() {
 }
 
 void Session::ScreenshotWhenSettled(bool quiet) {
-    if (!screenshotDue_ || !quiet || pageDead_ || closed_) return;
-    screenshotDue_ = false;
+    if (!screenshotBy_ || (!quiet && Clock::now() < *screenshotBy_) || pageDead_ || closed_) return;
+    screenshotBy_.reset();
     try {
         WriteScreenshot();
     } catch (const DevToolsError& error) {

@@ -5,6 +5,10 @@ import { writeFileSync } from 'node:fs';
 
 import { test } from '@tavro/hostsim-playwright';
 
+// "#manual": the demo's own scripted run would end the session before the
+// test holds it.
+test.use({ hostsimOptions: { hash: '#manual' } });
+
 test('held session', async ({ palette, session }) => {
     test.skip(!process.env.TAVRO_HOLD_FILE, 'only when a test kills us');
     test.setTimeout(0);
