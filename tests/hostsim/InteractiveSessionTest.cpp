@@ -178,8 +178,8 @@ TEST(InteractiveSession, AVisibleWindowOfThePaletteSizeReloadsAndEndsWhenClosed)
     EXPECT_THAT(workspace.LeftProfiles(), ::testing::IsEmpty());
 }
 
-// A window destroyed from outside (by another X client, as a crashed window
-// manager or xkill's kin may do) ends the session as closing it does.
+// A window destroyed from outside (xkill, which cuts the browser's display
+// connection) ends the session as closing it does.
 TEST(InteractiveSession, AWindowDestroyedFromOutsideEndsTheSession) {
     if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
     for (const char* mode : {"vectorworks", "archicad"}) {
@@ -195,7 +195,7 @@ TEST(InteractiveSession, AWindowDestroyedFromOutsideEndsTheSession) {
         ASSERT_TRUE(Eventually([&] { return (window = display.FindWindow("localhost:8080")) != 0; }));
         // Taken once the bridge is there, while the page keeps the browser busy.
         ASSERT_TRUE(Eventually([&] { return PngSize(shot) == std::pair<unsigned, unsigned>{420, 320}; }));
-        XDestroyWindow(display.X(), window);
+        XKillClient(display.X(), window);
         XFlush(display.X());
         int status = 0;
         ASSERT_TRUE(Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; })) << "the session went on";
