@@ -30,9 +30,9 @@ void RestoreBefore(int signal) {
 extern "C" void OnStopSignal(int signal) {
     int none = 0;
     if (gStop.compare_exchange_strong(none, signal)) {
-        WriteStderr("tavro-hostsim: ");
+        WriteStderr("tavro-hostsim: ended by a signal (");
         WriteStderr(StopSignalName(signal));
-        WriteStderr(": ending the session after its screenshot and transcript (once more to end at once)\n");
+        WriteStderr("); writing the screenshot and the transcript first (once more to end at once)\n");
         return;
     }
     // Pending until this handler returns, then handled the way it was before.
