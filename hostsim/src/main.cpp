@@ -91,7 +91,9 @@ Options:
                          tavro-hostsim: page http://localhost:8080/ in target TARGETID
                        and leaves loading that page to the client, so that its
                        routes and init scripts are in place first; the bridge,
-                       the dialogs and the transcript work as usual
+                       the dialogs and the transcript work as usual. The
+                       browser's one tab is the palette's, that target: a page
+                       in a tab of its own would have no bridge
   --console            print the page's console lines as they come:
                          tavro-hostsim: console.log: TEXT
   --timeout SECONDS    give up without "hostsim:done" after this long (default 60)
