@@ -14,6 +14,7 @@
 #include "session/LiveChannel.h"
 #include "session/OutputFiles.h"
 #include "session/Session.h"
+#include "session/StopSignals.h"
 #include "hosts/SimulatedDrawing.h"
 #include "session/TemporaryFolder.h"
 
@@ -53,12 +54,21 @@ Options:
   --no-marker          do not create the development marker (the palette then
                        loads the production address, which needs a network)
   --dialogs FILE       dialog answers, per kind in the order the dialogs appear:
-                         {"save": [{"confirm": "C:/Out/a.jpeg"}, {"cancel": true}],
-                          "folder": [{"confirm": "C:/Renderings"}, {"empty": true}],
+                         {"folder": [{"confirm": "C:/Out"}, {"empty": true}],
+                          "save": [{"confirm": "C:/Out/a.jpeg"}, {"cancel": true}],
                           "open": [{"confirm": ["C:/R/a.jpeg", "C:/R/b.jpeg"]}]}
+                       each answer is one of
+                         {"confirm": PLACE}  picks it (open: one or a list)
+                         {"cancel": true}    closes the dialog unanswered
+                         {"empty": true}     confirms with nothing selected
+                         {"fail": true}      the dialog itself fails
                        every confirmed place is under C:/ or C:\ (a bad file
-                       exits 64); when a list runs out: save confirms its
-                       preselected file, folder picks C:/Renderings, open cancels
+                       exits 64); a folder answer creates its folder, while a
+                       saved file's folder must exist when its dialog opens, as
+                       in a real save dialog (otherwise the plug-in sees a
+                       cancel and the session ends with 64, saying why); when
+                       a list runs out: save confirms its preselected file,
+                       folder picks C:/Renderings, open cancels
   --records FD|PATH    also write every transcript record as it is logged, one
                        JSON object per line, in the transcript's order: to
                        descriptor FD (passed open by the caller) or to the file
@@ -88,6 +98,8 @@ Options:
   --transcript FILE    write a JSON record of the session (its schema:
                        transcript.schema.json beside the simulator's sources)
   --screenshot FILE    write a PNG of the palette page at the palette's size
+                       when the session ends, however it ends (done, timeout,
+                       page error, signal)
   --record-bridge FILE write every bridge call with the whole scripts the
                        plug-in ran for it, the host's records (dialogs,
                        reports, files) and the page's answer, in order, as
@@ -96,6 +108,7 @@ Options:
                        beginning with C: could mean the simulated drive and
                        is refused: exit 64)
   --palette WxH        the palette's size instead of the one the plug-in asks
+                       (each from 1 to 20000 pixels)
   --offline            the page reaches no host but localhost (as on a machine
                        without a network); without it, also the production
                        host. Chromium itself reaches no host either way.
@@ -109,10 +122,16 @@ Options:
                          tavro-hostsim: page http://localhost:8080/ in target TARGETID
                        and leaves loading that page to the client, so that its
                        routes and init scripts are in place first; the bridge,
-                       the dialogs and the transcript work as usual
+                       the dialogs and the transcript work as usual. The
+                       browser's one tab is the palette's, that target: a page
+                       in a tab of its own would have no bridge
+  --console            print the page's console lines as they come:
+                         tavro-hostsim: console.log: TEXT
   --timeout SECONDS    give up without "hostsim:done" after this long (default 60)
   --interactive        a visible Chromium window (needs a display); the session
-                       goes on until the window is closed
+                       goes on until the window is closed; the screenshot is
+                       taken once the page has its bridge, and again at the end
+                       while the window is open
   --chromium PATH      the browser (default: $TAVRO_CHROMIUM, then chromium on PATH)
   --view WxH           size of the simulated drawing the view export pictures
                        (default 640x400)
@@ -145,7 +164,9 @@ Exit codes:
        plug-in failed
   64   bad arguments or input files (such as the --dialogs file)
   73   the transcript, screenshot or bridge recording cannot be written
-  128+N  ended by signal N (139: the plug-in crashed)
+  128+N  ended by signal N (139: the plug-in crashed); SIGINT, SIGTERM and
+       SIGHUP first write the screenshot and the transcript (a second
+       one ends the simulator at once)
 )";
 
 // The demo page and the default plug-ins lie at these places relative to the
@@ -206,7 +227,7 @@ int main(int argc, char** argv) {
             keepRoot = true;
         } else if (argument == "--palette" && value(text)) {
             std::optional<hostsim::DrawingSetting> size = hostsim::ParseViewSize(text);
-            if (!size) return UsageError("--palette takes WIDTHxHEIGHT, for example 450x600");
+            if (!size) return UsageError("--palette takes WIDTHxHEIGHT, each from 1 to 20000, for example 450x600");
             options.paletteSize = std::make_pair(size->width, size->height);
         } else if (argument == "--allow-host" && value(text)) {
             if (text.empty() || text.find_first_of(", ") != std::string::npos) {
@@ -275,6 +296,8 @@ int main(int argc, char** argv) {
                 return UsageError("--remote-debugging-port takes a port number from 0 to 65535");
             }
             options.debuggingPort = static_cast<int>(port);
+        } else if (argument == "--console") {
+            options.console = true;
         } else if (argument == "--interactive") {
             options.interactive = true;
         } else if (argument == "--chromium" && value(text)) {
@@ -339,13 +362,13 @@ int main(int argc, char** argv) {
         std::cerr << "tavro-hostsim: no display for --interactive; running headless instead\n";
         options.interactive = false;
     }
-    hostsim::TemporaryFolder temporaryRoot;
+    std::optional<hostsim::TemporaryFolder> temporaryRoot;
     if (!rootGiven) {
         std::string pattern = (std::filesystem::temp_directory_path() / "tavro-hostsim-root-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) return UsageError("cannot create a temporary root folder");
         options.root = pattern;
-        temporaryRoot.Hold(options.root);
-        if (keepRoot) temporaryRoot.Keep();
+        temporaryRoot.emplace().Hold(options.root);
+        if (keepRoot) temporaryRoot->Keep();
     }
     std::error_code error;
     std::filesystem::create_directories(options.root, error);
@@ -355,6 +378,10 @@ int main(int argc, char** argv) {
     if (code == 0) std::cout << "tavro-hostsim: " << options.mode << " session passed" << std::endl;
     if (!rootGiven && keepRoot) {
         std::cout << "tavro-hostsim: the simulated drive is kept in " << options.root.string() << std::endl;
+    }
+    if (const int signal = hostsim::StopSignal(); signal != 0 && code == 128 + signal) {
+        temporaryRoot.reset();
+        hostsim::EndByStopSignal();
     }
     return code;
 }

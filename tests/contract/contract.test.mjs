@@ -25,10 +25,12 @@ const pageDir = path.join(path.dirname(fileURLToPath(import.meta.url)), 'page');
 const hosts = process.env.TAVRO_HOST ? [process.env.TAVRO_HOST] : ['vectorworks', 'archicad'];
 
 const exportPath = 'C:/contract export.jpeg';
-const missingPath = 'C:/Missing/contract.jpeg';
+// Its folder is there, as a save dialog needs it; the name is too long for
+// the disk, so the plug-in's own write fails.
+const unwritablePath = `C:/contract ${'n'.repeat(300)}.jpeg`;
 const chosenFolder = 'C:/Chosen Renderings';
 const dialogs = {
-  save: [{ confirm: exportPath }, { cancel: true }, { confirm: missingPath }],
+  save: [{ confirm: exportPath }, { cancel: true }, { confirm: unwritablePath }],
   folder: [{ confirm: chosenFolder }, { cancel: true }],
   open: [{ cancel: true }, { confirm: [exportPath] }],
 };
@@ -189,13 +191,13 @@ for (const host of hosts) {
       assert.equal(renderingsIn(renderDirectory, 'Contract cancelled').length, 0);
     });
 
-    await t.test('saveRenderingAs into a folder that does not exist fails', async () => {
+    await t.test('saveRenderingAs to a file that cannot be written fails', async () => {
       const records = await call('saveRenderingAs',
         { imageData: data.toString('base64'), renderDirectory, name: 'Contract missing' });
       assert.deepEqual(events(records), host === 'vectorworks'
         ? [{ action: 'DomainError', payload: writeFailure(48) }] : []);
       assert.deepEqual(writes(records), []);
-      assert.equal(existsSync(session.native(missingPath)), false);
+      assert.equal(existsSync(session.native(unwritablePath)), false);
     });
 
     await t.test('setRenderingsFolder writes the chosen folder', async () => {

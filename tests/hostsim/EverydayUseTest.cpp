@@ -328,5 +328,20 @@ TEST(EverydayUse, HelpListsEveryExitCode) {
     }
 }
 
+// Every answer a dialogs file may give is named in --help, with its form,
+// and so is the range --palette takes.
+TEST(EverydayUse, HelpNamesEveryDialogAnswerAndThePalettesRange) {
+    Workspace workspace;
+    SimulatorRun run = workspace.Run("--help", {});
+    ASSERT_EQ(run.exitCode, 0);
+    for (const char* text : {"{\"confirm\": PLACE}", "{\"cancel\": true}", "{\"empty\": true}", "{\"fail\": true}",
+                             "(each from 1 to 20000 pixels)"}) {
+        EXPECT_THAT(run.output, HasSubstr(text));
+    }
+    SimulatorRun wrong = workspace.Run("archicad", {"--palette", "0x600"});
+    EXPECT_EQ(wrong.exitCode, 64);
+    EXPECT_THAT(wrong.output, HasSubstr("--palette takes WIDTHxHEIGHT, each from 1 to 20000, for example 450x600\n"));
+}
+
 }  // namespace
 }  // namespace hostsim::testing

@@ -178,5 +178,33 @@ TEST(InteractiveSession, AVisibleWindowOfThePaletteSizeReloadsAndEndsWhenClosed)
     EXPECT_THAT(workspace.LeftProfiles(), ::testing::IsEmpty());
 }
 
+// A window destroyed from outside (xkill, which cuts the browser's display
+// connection) ends the session as closing it does.
+TEST(InteractiveSession, AWindowDestroyedFromOutsideEndsTheSession) {
+    if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not installed";
+    for (const char* mode : {"vectorworks", "archicad"}) {
+        SCOPED_TRACE(mode);
+        VirtualDisplay display;
+        ASSERT_NE(display.X(), nullptr) << "Xvfb did not start";
+        Workspace workspace;
+        workspace.environment = {{"DISPLAY", display.Name()}};
+        const std::filesystem::path shot = workspace.Folder() / "palette.png";
+        int pid = workspace.Start(mode, {"--page-dir", workspace.Page(Coloured("#ff00ff")).string(), "--interactive",
+                                         "--palette", "420x320", "--screenshot", shot.string()});
+        Window window = 0;
+        ASSERT_TRUE(Eventually([&] { return (window = display.FindWindow("localhost:8080")) != 0; }));
+        // Taken once the bridge is there, while the page keeps the browser busy.
+        ASSERT_TRUE(Eventually([&] { return PngSize(shot) == std::pair<unsigned, unsigned>{420, 320}; }));
+        XKillClient(display.X(), window);
+        XFlush(display.X());
+        int status = 0;
+        ASSERT_TRUE(Eventually([&] { return waitpid(pid, &status, WNOHANG) == pid; })) << "the session went on";
+        SimulatorRun run = workspace.Collect(status);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_EQ(run.transcript["result"]["reason"], "the Chromium window was closed") << run.output;
+        EXPECT_THAT(workspace.LeftProfiles(), ::testing::IsEmpty());
+    }
+}
+
 }  // namespace
 }  // namespace hostsim::testing

@@ -19,6 +19,7 @@
 #include "page/Base64Text.h"
 #include "session/BridgeCalls.h"
 #include "hosts/DialogPolicy.h"
+#include "simhost/SimulatedDrive.h"
 #include "serving/HttpPageServer.h"
 #include "serving/PageFiles.h"
 #include "serving/PageFolderWatch.h"
@@ -154,6 +155,10 @@ TEST(DialogPolicy, RejectsMalformedFilesWithAReadableReason) {
         {R"({"open": [{"cancel": true, "empty": true}]})",
          "open[0]: each answer is an object with one of confirm, cancel, empty, fail"},
         {R"({"folder": [{"maybe": true}]})", "folder[0]: unknown answer {\"maybe\":true}"},
+        // the flag answers mean something only when true
+        {R"({"save": [{"cancel": false}]})", "save[0]: cancel takes true, not false"},
+        {R"({"folder": [{"empty": 1}]})", "folder[0]: empty takes true, not 1"},
+        {R"({"open": [{"fail": "yes"}]})", "open[0]: fail takes true, not \"yes\""},
         // places that are not on the simulated drive C:
         {R"({"folder": [{"confirm": "relative/dir"}]})",
          "folder[0]: confirm names places under C:/ or C:\\ (the simulated drive), not \"relative/dir\""},
@@ -175,6 +180,39 @@ TEST(DialogPolicy, RejectsMalformedFilesWithAReadableReason) {
             EXPECT_STREQ(error.what(), reason);
         }
     }
+}
+
+// A real save dialog confirms files only in folders that exist: a scripted
+// save into a missing one reaches the plug-in as a cancel, and the policy
+// keeps why. Folder answers and the automatic ones are not refused.
+TEST(DialogPolicy, ASaveIntoAMissingFolderIsRefusedWhenItsDialogIsAnswered) {
+    tavro::testing::TempFolder temp;
+    std::filesystem::create_directories(temp.path() / "Out");
+    const simhost::SimulatedDrive drive(temp.path());
+    const char* const missing =
+        "the dialogs file's save[1] saves \"C:/Missing/b.jpeg\" into the folder \"C:/Missing\", which does not exist "
+        "on the simulated drive: a save dialog cannot confirm a file there (create the folder first, for example "
+        "with a folder answer, which creates its folder)";
+    DialogPolicy policy = DialogPolicy::FromJson(nlohmann::json::parse(R"({
+        "save":   [{"confirm": "C:/Out/a.jpeg"}, {"confirm": "C:/Missing/b.jpeg"}, {"confirm": "C:\\Out\\c.jpeg"},
+                   {"confirm": "C:/top.jpeg"}, {"confirm": "C:/Missing/d.jpeg"}],
+        "folder": [{"confirm": "C:/Missing"}]})"));
+    const std::pair<DialogKind, std::string> answers[] = {
+        {DialogKind::kSave, R"({"confirm":"C:/Out/a.jpeg"})"},
+        {DialogKind::kSave, nlohmann::json({{"cancel", true}, {"refused", missing}}).dump()},
+        {DialogKind::kSave, R"({"confirm":"C:\\Out\\c.jpeg"})"},
+        {DialogKind::kSave, R"({"confirm":"C:/top.jpeg"})"},
+        // Refused again, and the first refusal is the one kept.
+        {DialogKind::kSave, R"({"cancel":true,"refused":"the dialogs file's save[4] saves)"},
+        {DialogKind::kFolder, R"({"confirm":"C:/Missing"})"},
+        {DialogKind::kSave, R"({"automatic":true,"confirm":"C:/Nowhere/pre.jpeg"})"},
+    };
+    EXPECT_FALSE(policy.Refusal());
+    for (const auto& [kind, expected] : answers) {
+        SCOPED_TRACE(expected);
+        EXPECT_EQ(policy.Answer(kind, drive, "C:/Nowhere/pre.jpeg").ToJson().dump().substr(0, expected.size()), expected);
+    }
+    EXPECT_EQ(policy.Refusal(), std::optional<std::string>(missing));
 }
 
 TEST(DialogPolicy, FileFaultsNameTheFile) {

@@ -342,7 +342,9 @@ std::vector<std::string> ChromiumProcess::Flags(const ChromiumOptions& options,
     }
     if (geteuid() == 0) flags.push_back("--no-sandbox");
     flags.insert(flags.end(), options.extraArguments.begin(), options.extraArguments.end());
-    flags.push_back("about:blank");
+    // No start tab: the palette's page, made over DevTools, is the browser's
+    // only one, so a test framework's client cannot pick a tab without the bridge.
+    flags.push_back("--no-startup-window");
     return flags;
 }
 

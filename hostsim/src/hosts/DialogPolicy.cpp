@@ -23,6 +23,13 @@ DialogChoice ParseChoice(DialogKind kind, const nlohmann::json& entry, const std
         throw DialogFileError(where + ": each answer is an object with one of confirm, cancel, empty, fail");
     }
     DialogChoice choice;
+    choice.where = where;
+    // The answers without a place are flags: only true says what is meant.
+    for (const char* flag : {"cancel", "empty", "fail"}) {
+        if (entry.contains(flag) && entry[flag] != true) {
+            throw DialogFileError(where + ": " + flag + " takes true, not " + entry[flag].dump());
+        }
+    }
     if (entry.contains("confirm")) {
         choice.kind = DialogChoice::Kind::kConfirm;
         const nlohmann::json& paths = entry["confirm"];
@@ -64,7 +71,10 @@ nlohmann::json DialogChoice::ToJson() const {
         case Kind::kConfirm:
             answer["confirm"] = paths.size() == 1 ? nlohmann::json(paths.front()) : nlohmann::json(paths);
             break;
-        case Kind::kCancel: answer["cancel"] = true; break;
+        case Kind::kCancel:
+            answer["cancel"] = true;
+            if (!refused.empty()) answer["refused"] = refused;
+            break;
         case Kind::kEmpty: answer["empty"] = true; break;
         case Kind::kFailure: answer["fail"] = true; break;
     }
@@ -112,6 +122,30 @@ DialogPolicy DialogPolicy::FromFile(const std::filesystem::path& file) {
     } catch (const DialogFileError& fault) {
         throw DialogFileError(name + ": " + fault.what());
     }
+}
+
+DialogChoice DialogPolicy::Answer(DialogKind kind, const simhost::SimulatedDrive& drive, const std::string& preselected) {
+    DialogChoice choice = Checked(kind, drive, Next(kind, preselected), "the dialogs file's ");
+    if (!choice.refused.empty() && !refusal_) refusal_ = choice.refused;
+    return choice;
+}
+
+DialogChoice DialogPolicy::Checked(DialogKind kind, const simhost::SimulatedDrive& drive, DialogChoice choice,
+                                   const std::string& whose) {
+    if (kind != DialogKind::kSave || choice.kind != DialogChoice::Kind::kConfirm || choice.automatic) return choice;
+    const std::string file = choice.paths.front();
+    const std::size_t separator = file.find_last_of("\\/");
+    // "C:/a.jpeg" lies in the drive's top folder, which is always there.
+    const std::string folder = separator == std::string::npos || separator <= 2 ? std::string("C:/") : file.substr(0, separator);
+    std::error_code error;
+    if (std::filesystem::is_directory(drive.ToNative(folder), error)) return choice;
+    choice.kind = DialogChoice::Kind::kCancel;
+    choice.paths.clear();
+    choice.refused = whose + choice.where + " saves " + nlohmann::json(file).dump() +
+                     " into the folder " + nlohmann::json(folder).dump() +
+                     ", which does not exist on the simulated drive: a save dialog cannot confirm a file there "
+                     "(create the folder first, for example with a folder answer, which creates its folder)";
+    return choice;
 }
 
 DialogChoice DialogPolicy::Next(DialogKind kind, const std::string& preselected) {

@@ -11,14 +11,21 @@
 //
 // Every confirmed place is under C:/ or C:\ (the simulated machine's drive):
 // a relative or native path is a fault of the file, found when it is read.
+// A saved file's folder must exist when its dialog is answered, as in a real
+// save dialog; a folder answer creates its folder.
 
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+namespace simhost {
+class SimulatedDrive;
+}
 
 namespace hostsim {
 
@@ -29,6 +36,8 @@ struct DialogChoice {
     Kind kind = Kind::kCancel;
     std::vector<std::string> paths;  // host path texts; one for save and folder
     bool automatic = false;          // chosen by the automatic policy
+    std::string where = {};          // its place in the dialogs file ("save[0]")
+    std::string refused = {};        // why a real dialog could not give it (it was cancelled)
 
     nlohmann::json ToJson() const;
 };
@@ -55,11 +64,21 @@ public:
 
     // `preselected` is the host path text a save dialog starts with.
     DialogChoice Next(DialogKind kind, const std::string& preselected = {});
+    // The next answer as a real dialog on this drive could give it: a
+    // scripted save into a folder that does not exist is refused, the
+    // plug-in sees a cancel, and Refusal() tells why from then on.
+    // A save confirmed into a missing folder becomes a cancel that says why
+    // (`whose` begins the text: "the dialogs file's "); anything else as given.
+    static DialogChoice Checked(DialogKind kind, const simhost::SimulatedDrive& drive, DialogChoice choice,
+                                const std::string& whose);
+    DialogChoice Answer(DialogKind kind, const simhost::SimulatedDrive& drive, const std::string& preselected = {});
+    const std::optional<std::string>& Refusal() const { return refusal_; }
 
 private:
     std::deque<DialogChoice> save_;
     std::deque<DialogChoice> folder_;
     std::deque<DialogChoice> open_;
+    std::optional<std::string> refusal_;  // the first refused answer
 };
 
 const char* DialogKindName(DialogKind kind);

@@ -41,7 +41,9 @@ DialogChoice AnswerDialog(const HostSetting& setting, const simhost::SimulatedDr
         }
         if (!reply->refused.empty()) std::cerr << "tavro-hostsim: refused: " << reply->refused << "\n";
     }
-    const DialogChoice choice = live ? *live : setting.dialogs->Next(kind, preselected);
+    // A live answer meets the same folder check as the file's, without ending the session.
+    const DialogChoice choice = live ? DialogPolicy::Checked(kind, drive, *live, "the ")
+                                     : setting.dialogs->Answer(kind, drive, preselected);
     nlohmann::json record = DialogRecord(drive, kind, title, folder, fileName, choice);
     if (reply) {
         record["live"] = reply->outcome;

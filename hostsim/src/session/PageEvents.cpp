@@ -5,6 +5,7 @@
 #include "session/RunningSession.h"
 
 #include <cstring>
+#include <iostream>
 
 #include "session/BridgeCalls.h"
 
@@ -55,6 +56,9 @@ bool Session::HandleEvent(const nlohmann::json& event) {
         std::string text = ConsoleText(params.contains("args") ? params["args"] : kNoParams);
         std::string level = TextAt(params, "type");
         transcript_.Log("console", {{"level", level.empty() ? "log" : level}, {"text", Transcript::Shorten(text)}});
+        if (options_.console) {
+            std::cout << "tavro-hostsim: console." << (level.empty() ? "log" : level) << ": " << text << std::endl;
+        }
         if (text.rfind(kDoneMessagePrefix, 0) == 0) {
             nlohmann::json done = nlohmann::json::parse(text.substr(std::strlen(kDoneMessagePrefix)), nullptr, false);
             if (done.is_discarded() || !done.is_object() || !done.contains("ok") || !done["ok"].is_boolean()) {
@@ -74,14 +78,8 @@ bool Session::HandleEvent(const nlohmann::json& event) {
             SetActivity("the host defined the page's functions");
             host_->PageLoaded();
             SetActivity("waiting for the page");
-            // The window may be closed at any time: its picture is taken now.
-            if (options_.interactive) {
-                try {
-                    WriteScreenshot();
-                } catch (const DevToolsError& error) {
-                    transcript_.Set("screenshotError", error.what());
-                }
-            }
+            // Its picture once the page has shown what the bridge gave it.
+            if (options_.interactive) screenshotBy_ = Clock::now() + std::chrono::seconds(1);
         }
     } else if (method == "Page.javascriptDialogOpening") {
         transcript_.Log("pageDialog", {{"type", TextAt(params, "type")}, {"message", TextAt(params, "message")}});
@@ -99,6 +97,12 @@ bool Session::HandleEvent(const nlohmann::json& event) {
         if (!options_.interactive) failure_ = "the palette's page was closed";
         closed_ = true;
         return true;
+    }
+    if (const auto& refusal = dialogs_.Refusal(); refusal && !refusalTold_) {
+        refusalTold_ = true;
+        std::cerr << "tavro-hostsim: " << *refusal << "\n";
+        // A person at an interactive session sees the cancel and goes on.
+        if (!options_.interactive) return true;
     }
     return failure_.has_value() || pageDead_;
 }

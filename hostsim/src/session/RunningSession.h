@@ -81,6 +81,9 @@ private:
     void ReloadOnChanges();
     void HearLateRequests();
     bool WindowClosedSoon();
+    // Interactive: the picture of the page once its bridge is in place and
+    // the page had its turn to show it (the window may be closed any time).
+    void ScreenshotWhenSettled(bool quiet);
     std::string TimedOut() const;
     // Names the timeout first when a command failed because the session's
     // time ran out.
@@ -158,6 +161,11 @@ private:
     bool closed_ = false;
     bool intercepting_ = false;
     bool pageDead_ = false;
+    bool refusalTold_ = false;       // a refused dialog answer was printed
+    int stoppedBy_ = 0;              // the signal that asked the session to end
+    // Interactive: the screenshot due once the new document's bridge is in
+    // place, when the page goes quiet or at this time at the latest.
+    std::optional<Clock::time_point> screenshotBy_;
     Clock::time_point deadline_;
     std::optional<std::string> failure_;
     std::optional<nlohmann::json> done_;

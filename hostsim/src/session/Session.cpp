@@ -4,6 +4,7 @@
 // RunningSession.h.
 
 #include "session/RunningSession.h"
+#include "session/StopSignals.h"
 
 #include <cstdio>
 #include <iostream>
@@ -97,6 +98,7 @@ PaletteInfo Session::OpenPalette() {
 
 int Session::Run() {
     InstallCrashCleanup(DescribeActivity);
+    CatchStopSignals();
     transcript_.Set("host", options_.mode);
     transcript_.Set("plugin", options_.pluginPath);
     transcript_.Set("root", options_.root.string());
@@ -136,7 +138,7 @@ int Session::Run() {
             transcript_.Set("address", address_);
             if (options_.debuggingPort) {
                 // The client loads it, once its own routes and scripts are in place.
-                // The browser also has its start tab; the target names the palette's.
+                // The palette's tab is the browser's only one; the target names it.
                 std::cout << "tavro-hostsim: page " << address_ << " in target " << page_->TargetId() << std::endl;
             } else {
                 Navigate();

@@ -53,6 +53,7 @@ struct SessionOptions {
     std::optional<std::filesystem::path> bridgeRecordingFile;
     double timeoutSeconds = 60;
     bool interactive = false;
+    bool console = false;                // print the page's console lines as they come
     bool offline = false;                // the page reaches no host but localhost
     std::vector<std::string> allowedHosts;  // more hosts the page may reach
     std::optional<std::pair<int, int>> paletteSize;  // instead of the one the plug-in asks

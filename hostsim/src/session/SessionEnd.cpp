@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 
 #include "session/OutputFiles.h"
+#include "session/StopSignals.h"
 
 namespace hostsim {
 namespace {
@@ -34,7 +35,9 @@ std::string PageReason(const nlohmann::json& done) {
 }  // namespace
 
 std::pair<int, std::string> Session::Result() const {
+    if (stoppedBy_) return {128 + stoppedBy_, std::string("ended by a signal (") + StopSignalName(stoppedBy_) + ")"};
     if (failure_) return {kExitSessionFailed, *failure_};
+    if (dialogs_.Refusal() && !options_.interactive) return {kExitUsage, *dialogs_.Refusal()};
     if (options_.interactive && closed_) {
         // The page's last word still counts.
         return {done_ && !(*done_)["ok"].get<bool>() ? kExitPageFailed : kExitPassed, "the Chromium window was closed"};
@@ -56,11 +59,12 @@ std::optional<std::string> Session::WriteScreenshot() {
 
 void Session::WriteOutputs(int& code, std::string& reason) {
     // Outside the session's try: a failed screenshot is reported on its own
-    // and never replaces the session's reason. It gets at most ten seconds,
-    // and none past the deadline.
+    // and never replaces the session's reason. It gets ten seconds of its
+    // own, also past the deadline: a session that timed out or was ended by
+    // a signal is the one whose picture is wanted most.
     if (options_.screenshotFile && page_ && !closed_ && !pageDead_) {
         try {
-            devTools_->SetDeadline(std::min(deadline_, Clock::now() + std::chrono::seconds(10)));
+            devTools_->SetDeadline(Clock::now() + std::chrono::seconds(10));
             if (auto text = WriteScreenshot(); text && code == kExitPassed) {
                 code = kExitCannotWrite;
                 reason = *text;

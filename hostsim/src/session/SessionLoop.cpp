@@ -3,6 +3,7 @@
 // interactive page's folder looked at between them.
 
 #include "session/RunningSession.h"
+#include "session/StopSignals.h"
 
 #include <algorithm>
 #include <iostream>
@@ -22,13 +23,18 @@ void Session::Loop() {
     // while the page keeps the browser busy.
     Clock::time_point nextLook = Clock::now();
     while (!over) {
+        if ((stoppedBy_ = StopSignal()) != 0) break;
         ReportMissedFiles();
         if (options_.interactive && Clock::now() >= nextLook) {
             ReloadOnChanges();
             nextLook = Clock::now() + std::chrono::milliseconds(500);
         }
-        const Clock::time_point until = options_.interactive ? std::min(deadline_, nextLook) : deadline_;
+        // A stop signal is looked for between waits of a fifth of a second.
+        const Clock::time_point until =
+            std::min({deadline_, Clock::now() + std::chrono::milliseconds(200),
+                      options_.interactive ? nextLook : Clock::time_point::max()});
         std::optional<nlohmann::json> event = devTools_->NextEvent(until);
+        if (options_.interactive) ScreenshotWhenSettled(!event);
         if (!event && Clock::now() < deadline_) continue;
         if (!event) {
             failure_ = TimedOut();
@@ -36,7 +42,7 @@ void Session::Loop() {
         }
         over = HandleEvent(*event);
     }
-    if (done_ && !failure_ && !options_.interactive) HearLateRequests();
+    if (done_ && !failure_ && !stoppedBy_ && !options_.interactive) HearLateRequests();
     ReportMissedFiles();
 }
 
@@ -81,6 +87,16 @@ bool Session::WindowClosedSoon() {
         return true;  // its last window
     }
     return false;
+}
+
+void Session::ScreenshotWhenSettled(bool quiet) {
+    if (!screenshotBy_ || (!quiet && Clock::now() < *screenshotBy_) || pageDead_ || closed_) return;
+    screenshotBy_.reset();
+    try {
+        WriteScreenshot();
+    } catch (const DevToolsError& error) {
+        transcript_.Set("screenshotError", error.what());
+    }
 }
 
 void Session::ReloadOnChanges() {

@@ -5,7 +5,8 @@ import { writeFileSync } from 'node:fs';
 
 import { test } from '@tavro/hostsim-playwright';
 
-// "#manual": the demo page's own scripted run would end the session first.
+// "#manual": the demo's own scripted run would end the session before the
+// test holds it.
 test.use({ hostsimOptions: { hash: '#manual' } });
 
 test('held session', async ({ palette, session }) => {
