@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "../core/TempFolder.h"
 #include "hosts/HostMode.h"
 #include "session/LiveChannel.h"
 
@@ -124,7 +125,10 @@ struct LiveRun {
 LiveRun AskSave(const std::vector<std::string>& lines, bool hangUp = false,
                 std::chrono::milliseconds timeout = std::chrono::milliseconds(2000)) {
     SocketPair pair;
-    const simhost::SimulatedDrive drive(std::filesystem::temp_directory_path() / "tavro-live-drive");
+    // A save dialog confirms only into a folder that exists.
+    tavro::testing::TempFolder root;
+    std::filesystem::create_directories(root.path() / "Out");
+    const simhost::SimulatedDrive drive(root.path());
     DialogPolicy policy = DialogPolicy::FromJson({{"save", {{{"confirm", "C:/Out/from-file.jpeg"}}}}});
     Transcript transcript;
     LiveDialogs live(pair.simulator, pair.simulator, timeout);
@@ -173,6 +177,13 @@ TEST(LiveDialogs, AnAnswerIsTakenCheckedOrLeftToTheDialogsFile) {
         {"confirm", {"{\"id\": 1, \"confirm\": \"C:/Out/live.jpeg\"}\n"}, "answered",
          {{"confirm", "C:\\Out\\live.jpeg"}}, "", fileEntry},
         {"cancel", {"{\"id\": 1, \"cancel\": true}\n"}, "answered", {{"cancel", true}}, "", fileEntry},
+        // A real save dialog cannot confirm into a missing folder: a cancel that says why.
+        {"into a missing folder", {"{\"id\": 1, \"confirm\": \"C:/Gone/a.jpeg\"}\n"}, "answered",
+         {{"cancel", true},
+          {"refused", "the live answer to save dialog 1 saves \"C:/Gone/a.jpeg\" into the folder \"C:/Gone\", which does "
+                      "not exist on the simulated drive: a save dialog cannot confirm a file there (create the folder "
+                      "first, for example with a folder answer, which creates its folder)"}},
+         "", fileEntry},
         {"fail in two writes", {"{\"id\": 1, \"fa", "il\": true}\r\n"}, "answered", {{"fail", true}}, "", fileEntry},
         // A late answer to an earlier dialog is skipped.
         {"late line first", {"{\"id\": 7, \"cancel\": true}\n{\"id\": 1, \"empty\": true}\n"}, "answered",
