@@ -198,10 +198,14 @@ TEST(SpilledBytes, KeepsThemInMemoryWhenNoFileTakesThem) {
     if (std::system("unshare -rm true >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "this machine allows no private user and mount namespace (unshare -rm)";
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    // 8 KiB: the few bytes fit, two megabytes do not.
+    // 8 KiB: the few bytes fit, two megabytes do not. A test binary that
+    // lies under /tmp itself (a checkout there) is bound back in through /mnt.
     const std::string command =
-        "TAVRO_SPILL_CHILD=1 unshare -rm sh -c 'mount -t tmpfs -o size=8k tmpfs /tmp && exec \"$0\" "
-        "--gtest_filter=SpilledBytes.FullTemporaryFolderChild' '" + self + "' 2>&1";
+        "TAVRO_SPILL_CHILD=1 unshare -rm sh -c '"
+        "mount --bind /tmp /mnt && mount -t tmpfs -o size=8k tmpfs /tmp && "
+        "case \"$0\" in /tmp/*) rest=${0#/tmp/}; top=${rest%%/*}; "
+        "mkdir \"/tmp/$top\" && mount --bind \"/mnt/$top\" \"/tmp/$top\";; esac && "
+        "exec \"$0\" --gtest_filter=SpilledBytes.FullTemporaryFolderChild' '" + self + "' 2>&1";
     std::string output;
     if (std::FILE* child = popen(command.c_str(), "r")) {
         char buffer[4096];
