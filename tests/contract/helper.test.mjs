@@ -6,7 +6,7 @@
 
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync } from 'node:fs';
 import { request as httpRequest } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -14,6 +14,7 @@ import { createServer } from 'node:net';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
+import { listeningSocketsBelow, processes, withDescendants } from '../support/processes.mjs';
 import { launchHostsim } from '../../web/hostsim-playwright/dist/launch.js';
 
 const only = process.env.TAVRO_HELPER_CASE;
@@ -92,44 +93,6 @@ test('the DevTools port listens on the loopback interface alone', { skip: only &
     }
   });
 
-// The listening sockets' inodes of the processes below `pid` (Chromium and
-// its helpers), from /proc.
-function listeningInodesBelow(pid) {
-  const listening = new Set();
-  for (const table of ['/proc/net/tcp', '/proc/net/tcp6']) {
-    if (!existsSync(table)) continue;
-    for (const line of readFileSync(table, 'utf8').split('\n').slice(1)) {
-      const fields = line.trim().split(/\s+/);
-      if (fields[3] === '0A') listening.add(fields[9]);
-    }
-  }
-  const parents = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      parents.set(Number(entry), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
-    } catch { /* ended meanwhile */ }
-  }
-  const below = (/** @type {number} */ candidate) => {
-    for (let at = parents.get(candidate); at; at = parents.get(at)) if (at === pid) return true;
-    return false;
-  };
-  const found = [];
-  for (const [candidate] of parents) {
-    if (!below(candidate)) continue;
-    let fds = [];
-    try { fds = readdirSync(`/proc/${candidate}/fd`); } catch { continue; }
-    for (const fd of fds) {
-      try {
-        const inode = /^socket:\[(\d+)\]$/.exec(readlinkSync(`/proc/${candidate}/fd/${fd}`))?.[1];
-        if (inode && listening.has(inode)) found.push(`${candidate}:${inode}`);
-      } catch { /* closed meanwhile */ }
-    }
-  }
-  return found;
-}
-
 // The status an HTTP request gets, a WebSocket upgrade included (101).
 function statusOf(/** @type {number} */ port, /** @type {string} */ target, /** @type {Record<string, string>} */ headers) {
   return new Promise((resolve, reject) => {
@@ -164,7 +127,7 @@ test('only the printed DevTools address gets in, and Chromium listens on no port
         assert.equal(await statusOf(port, /** @type {string} */ (target), /** @type {Record<string, string>} */ (headers)),
           status, `${target} ${JSON.stringify(headers)}`);
       }
-      assert.deepEqual(listeningInodesBelow(/** @type {number} */ (session.pid)), [], 'Chromium listens on a port');
+      assert.deepEqual(listeningSocketsBelow(/** @type {number} */ (session.pid)), [], 'Chromium listens on a port');
       // The helper's own connection, through the token, still drives the palette.
       assert.equal(await session.page.evaluate(() => typeof window.tavroIntegrator), 'object');
       const { exitCode, transcript } = await session.finish(true);
@@ -219,32 +182,6 @@ test('finish() ends the session ok unless told otherwise', { skip: only && only 
     }
   });
 
-// Processes alive now (zombies are ended), with their parents.
-function processes() {
-  const found = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const [state, parent] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      if (state !== 'Z') found.set(Number(entry), Number(parent));
-    } catch { /* ended meanwhile */ }
-  }
-  return found;
-}
-
-function descendants(/** @type {number} */ pid) {
-  const all = processes();
-  const below = new Set([pid]);
-  for (let grown = true; grown;) {
-    grown = false;
-    for (const [candidate, parent] of all) {
-      if (!below.has(candidate) && below.has(parent)) { below.add(candidate); grown = true; }
-    }
-  }
-  return [...below];
-}
-
 const orphan = fileURLToPath(new URL('orphan.mjs', import.meta.url));
 
 // How the test process ends without closing its session.
@@ -269,7 +206,7 @@ test('a test process that dies leaves no simulator, Chromium or folder 10 s late
           child.on('exit', (code) => reject(new Error(`the test process ended (${code}) before its session was up`)));
         });
         const { folder, pid } = JSON.parse(/** @type {string} */ (line));
-        const left = descendants(pid);
+        const left = withDescendants(pid);
         assert.ok(left.length > 2, 'the simulator and its Chromium run');
         if (how === 'wait') child.kill('SIGKILL');
         await ended;

@@ -14,6 +14,8 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
+import { processes, withDescendants } from '../support/processes.mjs';
+
 const checkout = fileURLToPath(new URL('../..', import.meta.url));
 const unpacked = process.env.TAVRO_UNPACKED;
 
@@ -59,32 +61,6 @@ function runSuite(args, extra = {}) {
   child.stderr.setEncoding('utf8').on('data', (text) => { output += text; });
   const ended = new Promise((resolve) => child.on('close', (code) => resolve(code)));
   return { child, ended, output: () => output };
-}
-
-// Processes alive now (zombies are ended), with their parents.
-function processes() {
-  const found = new Map();
-  for (const entry of readdirSync('/proc')) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-      const [state, parent] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-      if (state !== 'Z') found.set(Number(entry), Number(parent));
-    } catch { /* ended meanwhile */ }
-  }
-  return found;
-}
-
-function withDescendants(pid) {
-  const all = processes();
-  const below = new Set([pid]);
-  for (let grown = true; grown;) {
-    grown = false;
-    for (const [candidate, parent] of all) {
-      if (!below.has(candidate) && below.has(parent)) { below.add(candidate); grown = true; }
-    }
-  }
-  return [...below];
 }
 
 test('a web team\'s fixture suite runs both palettes from the package', { timeout: 240_000 }, async () => {
