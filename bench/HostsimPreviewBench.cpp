@@ -52,6 +52,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "QuietRun.h"
 #include "hosts/SimulatedDrawing.h"
 #include "acsim/Pictures.h"
 #include "tavro/PageBridge.h"
@@ -108,18 +109,7 @@ nlohmann::json RunSimulator(const std::string& mode, const fs::path& folder, con
         // is answered from its cache after the first preview.
         command.push_back("--picture-cache");
     }
-    std::vector<char*> argv;
-    for (auto& part : command) argv.push_back(part.data());
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDOUT_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = tavro::bench::RunQuietly(std::move(command));
     std::ifstream stream(transcript);
     nlohmann::json record = nlohmann::json::parse(stream, nullptr, false);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || record.is_discarded() || !record.contains("done")) {

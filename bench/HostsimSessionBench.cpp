@@ -31,6 +31,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "QuietRun.h"
 #include "browser/ChromiumProcess.h"
 #include "session/Session.h"
 
@@ -59,19 +60,8 @@ double RunSession(const std::string& mode, const fs::path& page) {
     const char* other = std::getenv("TAVRO_BENCH_HOSTSIM");
     std::vector<std::string> command = {other != nullptr && *other != '\0' ? other : TAVRO_HOSTSIM, mode, "--page-dir", page.string(), "--intercept",
                                         "--timeout", "60"};
-    std::vector<char*> argv;
-    for (auto& part : command) argv.push_back(part.data());
-    argv.push_back(nullptr);
     const Clock::time_point start = Clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, STDOUT_FILENO);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
+    const int status = tavro::bench::RunQuietly(std::move(command));
     const double ms = MillisecondsSince(start);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ms : NAN;
 }
