@@ -40,9 +40,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Figures.h"
 #include "addon/AddonHosts.h"
 
 namespace {
+
+using tavro::bench::Median;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -52,12 +55,6 @@ int Rounds() {
     return text && std::atoi(text) > 0 ? std::atoi(text) : 3;
 }
 constexpr int kWarmCalls = 3;
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return NAN;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 template <class F>
 double Ms(F&& step) {

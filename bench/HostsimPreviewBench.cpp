@@ -52,12 +52,18 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "Figures.h"
+#include "NoiseView.h"
 #include "QuietRun.h"
 #include "hosts/SimulatedDrawing.h"
 #include "acsim/Pictures.h"
 #include "tavro/PageBridge.h"
 
 namespace {
+
+using tavro::bench::Median;
+using tavro::bench::MillisecondsSince;
+using tavro::bench::NoiseView;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -67,28 +73,8 @@ int Rounds() {
     return text && std::atoi(text) > 0 ? std::atoi(text) : 5;
 }
 
-// Random opaque pixels compress to nothing: about 3.5 PNG bytes per pixel.
-hostsim::DrawingSetting ViewFor(int megabytes) {
-    const int side = static_cast<int>(std::sqrt(megabytes * 1024.0 * 1024.0 / 3.5));
-    hostsim::DrawingSetting setting;
-    setting.width = side;
-    setting.height = side;
-    setting.noise = true;
-    return setting;
-}
-
 std::string SizeText(const hostsim::DrawingSetting& setting) {
     return std::to_string(setting.width) + "x" + std::to_string(setting.height);
-}
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return NAN;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double MillisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 // One tavro-hostsim session; its transcript, or null when it failed.
@@ -253,7 +239,7 @@ std::map<std::string, std::map<int, Figures>> summary;
 
 void PreviewAgainstFloor(benchmark::State& state, const std::string& mode) {
     const int megabytes = static_cast<int>(state.range(0));
-    const hostsim::DrawingSetting view = ViewFor(megabytes);
+    const hostsim::DrawingSetting view = NoiseView(megabytes);
     const fs::path folder = fs::temp_directory_path() / ("tavro-bench-" + std::to_string(std::random_device()()));
     fs::create_directories(folder);
     std::vector<double> first, repeated, floor, transport, probeEval, from, floorEval;

@@ -31,11 +31,15 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include "Figures.h"
 #include "QuietRun.h"
 #include "browser/ChromiumProcess.h"
 #include "session/Session.h"
 
 namespace {
+
+using tavro::bench::Median;
+using tavro::bench::MillisecondsSince;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -44,16 +48,6 @@ constexpr int kRounds = 9;
 constexpr const char* kPage =
     "<!doctype html><title>done at load</title>\n"
     "<script>addEventListener('load', () => console.log('hostsim:done {\"ok\":true}'));</script>\n";
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return NAN;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double MillisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 
 // One session as a developer runs it; its wall time, or NaN when it failed.
 double RunSession(const std::string& mode, const fs::path& page) {

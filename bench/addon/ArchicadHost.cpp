@@ -11,22 +11,16 @@
 
 #include "UniString.hpp"
 #include "acsim/SimulatedArchicad.h"
+#include "../NoiseView.h"
 #include "hosts/SimulatedDrawing.h"
 #include "tavro/PageBridge.h"
 
 namespace addonbench {
 namespace {
 
-namespace fs = std::filesystem;
+using tavro::bench::NoiseView;
 
-hostsim::DrawingSetting NoiseView(int megabytes) {
-    const int side = static_cast<int>(std::sqrt(megabytes * 1024.0 * 1024.0 / 3.5));
-    hostsim::DrawingSetting setting;
-    setting.width = side;
-    setting.height = side;
-    setting.noise = true;
-    return setting;
-}
+namespace fs = std::filesystem;
 
 struct HandOver : acsim::BrowserPage {
     void LoadURL(const std::string&) override {}

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "../NoiseView.h"
 #include "hosts/SimulatedDrawing.h"
 #include "tavro/PageBridge.h"
 #include "vwsim/SimulatedVectorworks.h"
@@ -12,16 +13,9 @@
 namespace addonbench {
 namespace {
 
-namespace fs = std::filesystem;
+using tavro::bench::NoiseView;
 
-hostsim::DrawingSetting NoiseView(int megabytes) {
-    const int side = static_cast<int>(std::sqrt(megabytes * 1024.0 * 1024.0 / 3.5));
-    hostsim::DrawingSetting setting;
-    setting.width = side;
-    setting.height = side;
-    setting.noise = true;
-    return setting;
-}
+namespace fs = std::filesystem;
 
 // Notes the script's size and form and drops it: no conversion the real
 // host would not make, no copy kept.
