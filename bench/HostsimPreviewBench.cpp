@@ -21,8 +21,15 @@
 //
 // Rounds alternate between the three; the figures are medians. Also: the
 // simulator's peak memory against the script text, split into the add-on's
-// own minimum (its UTF-16 host string and the image) and the rest, and the
-// simulated export's own time. Goal lines with their ratios end the output.
+// share, as bench_addon_preview's child measures it for the same view, and
+// the rest (the simulator's); and the simulated host's own picture work,
+// timed apart in this process: its export of an unchanged view, first and
+// again, and of a changed view, which for Archicad includes its conversion
+// of the new TIFF to PNG. That conversion is the host's work, as the real
+// Archicad does it, not the simulator's transfer: the non-V8 part's goal is
+// taken without it (Vectorworks' changed export, a copy, likewise), and the
+// whole rest is printed beside it. Goal lines with their ratios end the
+// output.
 
 #include <algorithm>
 #include <atomic>
@@ -167,17 +174,18 @@ void WritePage(const fs::path& from, const fs::path& folder, const std::string& 
     std::ofstream(folder / "index.html") << page;
 }
 
-// The simulator's own work in an export of the view, as it does it: the
-// first time, and again for the unchanged view.
+// The simulated host's own work in an export of the view: the first time,
+// again for the unchanged view, and for a view that changed since.
 struct ExportTimes {
     double firstMs = NAN;
     double repeatedMs = NAN;
+    double changedMs = NAN;
 };
 
 // Archicad's export is its save and its conversion, with the picture cache
-// the benchmark's sessions ask for. The conversion is handed the TIFF the
-// add-on read back, equal bytes elsewhere in memory, which the cache has to
-// recognise.
+// the benchmark's unchanged-view sessions ask for. The conversion is handed
+// the TIFF the add-on read back, equal bytes elsewhere in memory, which the
+// cache has to recognise. A changed view's TIFF is new to the conversion.
 ExportTimes TimeExports(const std::string& mode, const hostsim::DrawingSetting& view) {
     ExportTimes times;
     const bool archicad = mode == "archicad";
@@ -210,7 +218,45 @@ ExportTimes TimeExports(const std::string& mode, const hostsim::DrawingSetting& 
         convert(readBack);
     }
     times.repeatedMs = MillisecondsSince(start);
+
+    // The changed view, as a --view-changing session exports it: its first
+    // picture made, then the next one timed, converted without a cache.
+    hostsim::DrawingSetting changing = view;
+    changing.changing = true;
+    const std::shared_ptr<simhost::ViewPicture> changingPicture = hostsim::SessionView(changing);
+    if (!changingPicture->Encoded(format)) return times;
+    start = Clock::now();
+    bytes = changingPicture->Encoded(format);
+    if (archicad && bytes) {
+        std::shared_ptr<const acsim::PictureBytes> png = acsim::PngOfTiff(bytes->data(), bytes->size());
+        benchmark::DoNotOptimize(png);
+    }
+    benchmark::DoNotOptimize(bytes);
+    times.changedMs = MillisecondsSince(start);
     return times;
+}
+
+// The add-on's share of the peak for this view, as bench_addon_preview's
+// child measures it (its peak during a cold call minus what it held before);
+// nothing when that benchmark is not built or its child fails.
+std::optional<double> MeasuredAddonMB(const std::string& mode, int megabytes) {
+#ifdef TAVRO_ADDON_BENCH
+    const std::string command =
+        std::string("'") + TAVRO_ADDON_BENCH + "' --child " + mode + " " + std::to_string(megabytes);
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return std::nullopt;
+    std::string text;
+    char chunk[4096];
+    while (std::fgets(chunk, sizeof chunk, pipe)) text += chunk;
+    if (pclose(pipe) != 0) return std::nullopt;
+    const nlohmann::json figures = nlohmann::json::parse(text, nullptr, false);
+    if (figures.is_discarded() || !figures.contains("addonPeakKiB")) return std::nullopt;
+    return figures["addonPeakKiB"].get<double>() / 1024.0;
+#else
+    (void)mode;
+    (void)megabytes;
+    return std::nullopt;
+#endif
 }
 
 // The PNG the page gets for that view: what the host's export (Vectorworks)
@@ -232,8 +278,11 @@ struct Figures {
     double v8Ms = 0, probeEvalMs = 0, fromMs = 0, floorEvalMs = 0;
     std::vector<double> e2eRounds, floorRounds;
     double peakMB = 0, addonMB = 0;
+    bool addonMeasured = false;  // else the add-on's computed minimum
     ExportTimes exports;
     double RestPerMiB() const { return (e2eMs - v8Ms) / scriptMB; }
+    // Without the simulated host's own work on the changed view.
+    double TransferPerMiB() const { return (e2eMs - v8Ms - exports.changedMs) / scriptMB; }
 };
 std::map<std::string, std::map<int, Figures>> summary;
 
@@ -318,9 +367,14 @@ void PreviewAgainstFloor(benchmark::State& state, const std::string& mode) {
     figures.e2eRounds = repeated;
     figures.floorRounds = floor;
     figures.peakMB = peakKiB / 1024.0;
-    // The add-on's own minimum while it sends: its host string (UTF-16, two
-    // bytes a character) and the image it read.
-    figures.addonMB = (2.0 * script.size() + png.size()) / 1048576.0;
+    if (std::optional<double> measured = MeasuredAddonMB(mode, megabytes)) {
+        figures.addonMB = *measured;
+        figures.addonMeasured = true;
+    } else {
+        // The add-on's own minimum while it sends: its host string (UTF-16,
+        // two bytes a character) and the image it read.
+        figures.addonMB = (2.0 * script.size() + png.size()) / 1048576.0;
+    }
     figures.exports = TimeExports(mode, view);
     summary[mode][megabytes] = figures;
 
@@ -336,6 +390,8 @@ void PreviewAgainstFloor(benchmark::State& state, const std::string& mode) {
     state.counters["peak_per_script"] = figures.peakMB / figures.scriptMB;
     state.counters["export_first_ms"] = figures.exports.firstMs;
     state.counters["export_repeated_ms"] = figures.exports.repeatedMs;
+    state.counters["export_changed_ms"] = figures.exports.changedMs;
+    state.counters["transfer_ms_per_MiB"] = figures.TransferPerMiB();
 }
 
 void Goal(const char* what, double ratio, double limit, const char* unit = "x") {
@@ -351,10 +407,12 @@ void PrintSummary() {
             std::printf("  %6.1f | %6.1f | %7.0f | %6.0f | %6.0f | %5.2f | %6.0f (%.0f + %.0f) | %5.2f | %6.0f\n", f.pngMB,
                         f.scriptMB, f.firstMs, f.e2eMs, f.floorMs, f.e2eMs / f.floorMs, f.v8Ms, f.probeEvalMs, f.fromMs,
                         f.RestPerMiB(), f.transportMs);
-            std::printf("         floor's own eval %.0f ms; export first/repeated %.0f/%.1f ms; peak RSS %.0f MB = %.2fx"
-                        " the script (add-on's minimum %.2fx, simulator and the rest %.2fx)\n",
-                        f.floorEvalMs, f.exports.firstMs, f.exports.repeatedMs, f.peakMB, f.peakMB / f.scriptMB,
-                        f.addonMB / f.scriptMB, (f.peakMB - f.addonMB) / f.scriptMB);
+            std::printf("         floor's own eval %.0f ms; host's export first/repeated/changed %.0f/%.1f/%.0f ms;"
+                        " rest without the changed export %.2f ms/MiB\n",
+                        f.floorEvalMs, f.exports.firstMs, f.exports.repeatedMs, f.exports.changedMs, f.TransferPerMiB());
+            std::printf("         peak RSS %.0f MB = %.2fx the script (add-on's share %.2fx, %s; simulator's %.2fx)\n",
+                        f.peakMB, f.peakMB / f.scriptMB, f.addonMB / f.scriptMB,
+                        f.addonMeasured ? "measured" : "computed minimum", (f.peakMB - f.addonMB) / f.scriptMB);
             // The rounds themselves, in their order: how much the machine moved.
             std::printf("         rounds e2e / floor ms:");
             for (std::size_t i = 0; i < f.e2eRounds.size() && i < f.floorRounds.size(); ++i)
@@ -373,16 +431,21 @@ void PrintSummary() {
             const Figures* f = at(mb);
             std::snprintf(what, sizeof what, "%s %d MB: changed-view e2e / floor", mode.c_str(), mb);
             Goal(what, f ? f->e2eMs / f->floorMs : NAN, 1.10);
+            std::snprintf(what, sizeof what, "%s %d MB: the same, the host's changed export apart", mode.c_str(), mb);
+            Goal(what, f ? (f->e2eMs - f->exports.changedMs) / f->floorMs : NAN, 1.10);
         }
         for (const auto& [mb, f] : sizes) {
             std::snprintf(what, sizeof what, "%s %d MB: non-V8 part per MiB of script", mode.c_str(), mb);
             Goal(what, f.RestPerMiB(), 3.0, " ms");
+            std::snprintf(what, sizeof what, "%s %d MB: the same, the host's changed export apart", mode.c_str(), mb);
+            Goal(what, f.TransferPerMiB(), 3.0, " ms");
         }
         for (const auto& [mb, limit] : {std::pair{30, 2.6}, std::pair{60, 2.8}}) {
             const Figures* f = at(mb);
             std::snprintf(what, sizeof what, "%s %d MB: peak / script text", mode.c_str(), mb);
             Goal(what, f ? f->peakMB / f->scriptMB : NAN, limit);
-            std::snprintf(what, sizeof what, "%s %d MB: simulator's share (peak - add-on's) / script", mode.c_str(), mb);
+            std::snprintf(what, sizeof what, "%s %d MB: simulator's share (peak - add-on's%s) / script", mode.c_str(), mb,
+                          f && !f->addonMeasured ? ", computed" : "");
             Goal(what, f ? (f->peakMB - f->addonMB) / f->scriptMB : NAN, 0.35);
         }
     }

@@ -117,12 +117,12 @@ TEST(ChangingPicture, BadBytesAreNoTemplate) {
     }
     for (std::size_t length = 0; length < 64; ++length) {
         const PictureBytes cut(tiff.begin(), tiff.begin() + std::min(length, tiff.size()));
-        if (auto picture = ChangingPicture::OfTiff(cut)) { EXPECT_EQ(picture->Picture(1).size(), cut.size()); }
+        if (auto picture = ChangingPicture::OfTiff(cut)) { EXPECT_EQ(picture->Picture(1).value().size(), cut.size()); }
     }
     // Compressed stream bytes turned to garbage.
     PictureBytes spoiled = png;
     for (std::size_t i = 45; i < spoiled.size() - 20; ++i) spoiled[i] = static_cast<std::uint8_t>(i * 37);
-    if (auto picture = ChangingPicture::OfPng(spoiled)) { EXPECT_EQ(picture->Picture(1).size(), spoiled.size()); }
+    if (auto picture = ChangingPicture::OfPng(spoiled)) { EXPECT_EQ(picture->Picture(1).value().size(), spoiled.size()); }
 }
 
 }  // namespace

@@ -354,7 +354,7 @@ std::optional<ChangingPicture> ChangingPicture::OfPng(std::vector<std::uint8_t> 
         picture.sites_.push_back(std::move(site));
     }
     if (picture.sites_.empty()) return std::nullopt;
-    picture.template_ = std::move(png);
+    picture.template_ = std::make_shared<const SpilledBytes>(png);
     return picture;
 }
 
@@ -406,7 +406,7 @@ std::optional<ChangingPicture> ChangingPicture::OfTiff(std::vector<std::uint8_t>
         picture.sites_.push_back(std::move(site));
     }
     if (picture.sites_.empty()) return std::nullopt;
-    picture.template_ = std::move(tiff);
+    picture.template_ = std::make_shared<const SpilledBytes>(tiff);
     return picture;
 }
 
@@ -419,8 +419,10 @@ std::uint64_t ChangingPicture::Count() const {
     return count;
 }
 
-std::vector<std::uint8_t> ChangingPicture::Picture(std::uint64_t n) const {
-    std::vector<std::uint8_t> bytes = template_;
+std::optional<std::vector<std::uint8_t>> ChangingPicture::Picture(std::uint64_t n) const {
+    std::optional<std::vector<std::uint8_t>> copy = template_->Copy();
+    if (!copy) return std::nullopt;
+    std::vector<std::uint8_t>& bytes = *copy;
     std::map<std::size_t, std::uint8_t> changed;  // file byte -> the bits flipped in it
     std::uint32_t adlerA = 0, adlerB = 0;
     if (png_) {
@@ -446,7 +448,7 @@ std::vector<std::uint8_t> ChangingPicture::Picture(std::uint64_t n) const {
             adlerB = static_cast<std::uint32_t>((adlerB + std::uint64_t(delta) * ((dataLength_ - site.dataIndex) % kAdlerBase)) % kAdlerBase);
         }
     }
-    if (!png_) return bytes;
+    if (!png_) return copy;
     const std::uint32_t adler = adlerB << 16 | adlerA;
     for (int i = 0; i < 4; ++i) {
         const std::uint8_t value = static_cast<std::uint8_t>(adler >> (24 - 8 * i));
@@ -468,7 +470,7 @@ std::vector<std::uint8_t> ChangingPicture::Picture(std::uint64_t n) const {
         const std::size_t at = chunks_[index].end;
         for (int i = 0; i < 4; ++i) bytes[at + i] ^= static_cast<std::uint8_t>(flip >> (24 - 8 * i));
     }
-    return bytes;
+    return copy;
 }
 
 }  // namespace simhost

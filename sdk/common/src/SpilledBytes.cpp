@@ -28,9 +28,16 @@ SpilledBytes::~SpilledBytes() {
 
 std::shared_ptr<const std::vector<std::uint8_t>> SpilledBytes::Read() const {
     if (file_ == nullptr) return std::make_shared<const std::vector<std::uint8_t>>(*inMemory_);
-    auto bytes = std::make_shared<std::vector<std::uint8_t>>(size_);
+    std::optional<std::vector<std::uint8_t>> bytes = Copy();
+    if (!bytes) return nullptr;
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(*bytes));
+}
+
+std::optional<std::vector<std::uint8_t>> SpilledBytes::Copy() const {
+    if (file_ == nullptr) return *inMemory_;
+    std::vector<std::uint8_t> bytes(size_);
     std::rewind(file_);
-    if (size_ != 0 && std::fread(bytes->data(), 1, size_, file_) != size_) return nullptr;
+    if (size_ != 0 && std::fread(bytes.data(), 1, size_, file_) != size_) return std::nullopt;
     return bytes;
 }
 

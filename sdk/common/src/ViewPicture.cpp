@@ -12,7 +12,9 @@ std::shared_ptr<const PictureBytes> ViewPicture::Encoded(PictureFormat format) {
     if (keep_ == Keep::kChanging) {
         if (auto found = changing_.find(format); found != changing_.end() && found->second.picture) {
             Changing& changing = found->second;
-            return std::make_shared<const PictureBytes>(changing.picture->Picture(++changing.given % changing.picture->Count()));
+            auto picture = changing.picture->Picture(++changing.given % changing.picture->Count());
+            if (picture) return std::make_shared<const PictureBytes>(std::move(*picture));
+            changing_.erase(found);  // its template's file failed: the view is encoded anew
         }
     }
     if (keep_ == Keep::kEncodings) {
@@ -31,11 +33,6 @@ std::shared_ptr<const PictureBytes> ViewPicture::Encoded(PictureFormat format) {
         auto encoded = format == PictureFormat::kPng ? EncodePng(raster) : EncodeTiff(raster);
         if (encoded) bytes = std::make_shared<const PictureBytes>(std::move(*encoded));
     }
-#ifdef __GLIBC__
-    // The raster and the encoder's working memory, as large as the view, go
-    // back to the system instead of staying in the session's heap.
-    malloc_trim(0);
-#endif
     if (keep_ == Keep::kEncodings) kept_[format] = bytes;
     if (keep_ == Keep::kInFiles) inFiles_[format] = bytes ? std::make_shared<const SpilledBytes>(*bytes) : nullptr;
     if (keep_ == Keep::kChanging && bytes) {
@@ -44,6 +41,12 @@ std::shared_ptr<const PictureBytes> ViewPicture::Encoded(PictureFormat format) {
         changing_[format].picture = format == PictureFormat::kPng ? ChangingPicture::OfPng(*bytes)
                                                                    : ChangingPicture::OfTiff(*bytes);
     }
+#ifdef __GLIBC__
+    // The raster, the encoder's working memory and the template's copies,
+    // each as large as the view, go back to the system instead of staying
+    // in the session's heap.
+    malloc_trim(0);
+#endif
     return bytes;
 }
 

@@ -7,12 +7,17 @@
 // that no later match copies, swapped for another literal whose code has the
 // same length, with the stream's Adler-32 and its chunks' CRCs mended for the
 // change (both are linear, so mending costs nothing like the image's size).
-// Every picture keeps the template's size, in pixels and in bytes.
+// Every picture keeps the template's size, in pixels and in bytes. The
+// template waits in a temporary file (SpilledBytes), not in memory: a host
+// keeps its rendered view on disk, and each picture is a copy of it anyway.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
+
+#include "simhost/SpilledBytes.h"
 
 namespace simhost {
 
@@ -24,8 +29,9 @@ public:
     static std::optional<ChangingPicture> OfTiff(std::vector<std::uint8_t> tiff);
 
     // Picture number n: 0 is the template, and every n below Count() gives
-    // other bytes than every other n below it.
-    std::vector<std::uint8_t> Picture(std::uint64_t n) const;
+    // other bytes than every other n below it. Nothing when the template's
+    // file fails to read.
+    std::optional<std::vector<std::uint8_t>> Picture(std::uint64_t n) const;
     std::uint64_t Count() const;
 
     // One place that can change: the bits at bitPosition (in the order a
@@ -44,7 +50,7 @@ public:
     };
 
 private:
-    std::vector<std::uint8_t> template_;
+    std::shared_ptr<const SpilledBytes> template_;
     std::vector<Site> sites_;
     // PNG only: the compressed stream's data length and where its Adler-32
     // lies (four bytes, possibly spread over two chunks), and the chunks.

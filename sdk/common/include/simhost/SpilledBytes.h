@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace simhost {
@@ -24,6 +25,8 @@ public:
     bool InFile() const { return file_ != nullptr; }
     // A copy of them, the caller's alone; null when the file fails to read.
     std::shared_ptr<const std::vector<std::uint8_t>> Read() const;
+    // The same, as bytes the caller may change; nothing when the file fails to read.
+    std::optional<std::vector<std::uint8_t>> Copy() const;
     // Exactly these bytes, wherever they are held.
     bool Equals(const std::uint8_t* data, std::size_t size) const;
 
