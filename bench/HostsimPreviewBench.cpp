@@ -25,11 +25,10 @@
 // the rest (the simulator's); and the simulated host's own picture work,
 // timed apart in this process: its export of an unchanged view, first and
 // again, and of a changed view, which for Archicad includes its conversion
-// of the new TIFF to PNG. That conversion is the host's work, as the real
-// Archicad does it, not the simulator's transfer: the non-V8 part's goal is
-// taken without it (Vectorworks' changed export, a copy, likewise), and the
-// whole rest is printed beside it. Goal lines with their ratios end the
-// output.
+// of the new TIFF to PNG (resuming the PNG it made of the first picture, as
+// a --view-changing session's does). That is the host's work, not the
+// simulator's transfer: the goals are printed with it and again without it.
+// Goal lines with their ratios end the output.
 
 #include <algorithm>
 #include <atomic>
@@ -220,16 +219,21 @@ ExportTimes TimeExports(const std::string& mode, const hostsim::DrawingSetting& 
     times.repeatedMs = MillisecondsSince(start);
 
     // The changed view, as a --view-changing session exports it: its first
-    // picture made, then the next one timed, converted without a cache.
+    // picture made (and converted), then the next one timed, with
+    // Archicad's conversion resuming the first one's PNG.
     hostsim::DrawingSetting changing = view;
     changing.changing = true;
     const std::shared_ptr<simhost::ViewPicture> changingPicture = hostsim::SessionView(changing);
-    if (!changingPicture->Encoded(format)) return times;
+    acsim::ResumingConversion resuming;
+    bytes = changingPicture->Encoded(format);
+    if (!bytes) return times;
+    if (archicad) benchmark::DoNotOptimize(resuming.Convert(bytes->data(), bytes->size()).png);
     start = Clock::now();
     bytes = changingPicture->Encoded(format);
     if (archicad && bytes) {
-        std::shared_ptr<const acsim::PictureBytes> png = acsim::PngOfTiff(bytes->data(), bytes->size());
-        benchmark::DoNotOptimize(png);
+        const acsim::ResumingConversion::Converted converted = resuming.Convert(bytes->data(), bytes->size());
+        if (!converted.resumedAtRow) std::fprintf(stderr, "the changed view's conversion was not resumed\n");
+        benchmark::DoNotOptimize(converted.png);
     }
     benchmark::DoNotOptimize(bytes);
     times.changedMs = MillisecondsSince(start);
@@ -309,7 +313,7 @@ void PreviewAgainstFloor(benchmark::State& state, const std::string& mode) {
         const nlohmann::json& done = record["done"];
         if (!checked) {
             // The floor's text must be the size of the one the plug-in sent
-            // (Archicad converts each changed TIFF anew: a few bytes may differ).
+            // (Archicad encodes each changed TIFF's last rows anew: a few bytes may differ).
             const auto onDrive = PreviewOnDrive(folder / "drive");
             const auto near = [&](std::size_t size) {
                 return (size > png.size() ? size - png.size() : png.size() - size) <= png.size() / 1000 + 64;

@@ -139,7 +139,10 @@ Options:
   --view-changing      every export is another picture of the same size, as
                        when the user moves the camera between previews (the
                        transcript says "viewChanging" and numbers each
-                       viewExport's "picture")
+                       viewExport's "picture"); Archicad's conversion then
+                       encodes only the rows from the first that differs
+                       from the picture it converted last, and marks such a
+                       conversion "resumedAtRow")
   --picture-cache      Archicad's picture conversion answers the unchanged
                        view's TIFF with the PNG it made of it before instead
                        of converting it again (for benchmarks; the transcript

@@ -1,11 +1,13 @@
 // The simulated Archicad's conversion, which converts every picture it is
-// handed, and the picture cache a benchmark may ask for: the PNG made of the
-// saved view's TIFF, given again for exactly that TIFF's bytes only.
+// handed, the picture cache a benchmark may ask for (the PNG made of the
+// saved view's TIFF, given again for exactly that TIFF's bytes only), and the
+// conversion of a changing view, which resumes the PNG it made last.
 
 #include <gtest/gtest.h>
 
 #include "acsim/Pictures.h"
 #include "simhost/ImageCodec.h"
+#include "simhost/ViewPicture.h"
 
 namespace {
 
@@ -71,6 +73,44 @@ TEST(Pictures, RefusesWhatItCannotEncode) {
     const PictureBytes notTiff = {'I', 'I', 42, 0, 1, 2, 3};
     EXPECT_FALSE(acsim::PngOfTiff(notTiff.data(), notTiff.size()));
     EXPECT_FALSE(acsim::PngOfTiff(nullptr, 0));
+}
+
+// Each answer is the PNG of exactly the TIFF handed over; on Linux, after
+// the first, by encoding the rows from the first that changed. A TIFF of
+// another size is converted in full and is the one the next resumes.
+TEST(Pictures, AChangingViewsConversionResumesItsLastPng) {
+    auto changingView = [](int width, int height) {
+        simhost::Raster raster{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
+        for (std::size_t i = 0; i < raster.rgba.size(); ++i)
+            raster.rgba[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(i * 2654435761u >> 13);
+        return simhost::ViewPicture([raster] { return raster; }, simhost::ViewPicture::Keep::kChanging);
+    };
+    simhost::ViewPicture view = changingView(120, 90), other = changingView(64, 48);
+    acsim::ResumingConversion conversion;
+    struct Step {
+        simhost::ViewPicture* view;
+        bool resumed;
+    };
+    for (const Step& step : {Step{&view, false}, Step{&view, true}, Step{&view, true}, Step{&other, false},
+                             Step{&other, true}}) {
+        const auto tiff = step.view->Encoded(simhost::PictureFormat::kTiff);
+        ASSERT_TRUE(tiff);
+        const acsim::ResumingConversion::Converted converted = conversion.Convert(tiff->data(), tiff->size());
+        ASSERT_TRUE(converted.png);
+        const auto pixels = simhost::DecodePng(*converted.png);
+        ASSERT_TRUE(pixels);
+        EXPECT_TRUE(*pixels == simhost::DecodeTiff(*tiff).value()) << "the PNG shows another picture than the TIFF";
+#ifdef _WIN32
+        EXPECT_FALSE(converted.resumedAtRow);
+#else
+        EXPECT_EQ(converted.resumedAtRow.has_value(), step.resumed);
+        // The changing view changes its last samples: its last row.
+        if (step.resumed) EXPECT_EQ(*converted.resumedAtRow, pixels->height - 1);
+#endif
+    }
+    const PictureBytes notTiff = {'I', 'I', 42, 0, 1, 2, 3};
+    EXPECT_FALSE(conversion.Convert(notTiff.data(), notTiff.size()).png);
+    EXPECT_FALSE(conversion.Convert(nullptr, 0).png);
 }
 
 }  // namespace

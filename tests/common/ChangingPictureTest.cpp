@@ -10,6 +10,7 @@
 #include "simhost/ChangingPicture.h"
 #include "simhost/SimulatedView.h"
 #include "simhost/ViewPicture.h"
+#include "TestPictures.h"
 
 namespace {
 
@@ -18,16 +19,8 @@ using simhost::PictureBytes;
 using simhost::PictureFormat;
 using simhost::Raster;
 using simhost::ViewPicture;
-
-Raster Noise(int width, int height) {
-    Raster raster{width, height, std::vector<std::uint8_t>(std::size_t(width) * height * 4)};
-    std::uint32_t state = 12345;
-    for (std::size_t i = 0; i < raster.rgba.size(); ++i) {
-        state = state * 1103515245u + 12345u;
-        raster.rgba[i] = i % 4 == 3 ? 255 : static_cast<std::uint8_t>(state >> 16);
-    }
-    return raster;
-}
+using simhost::test::ChunkCrcsHold;
+using simhost::test::Noise;
 
 std::optional<Raster> Decoded(PictureFormat format, const PictureBytes& bytes) {
     if (format == PictureFormat::kPng) return simhost::DecodePng(bytes);
@@ -36,25 +29,6 @@ std::optional<Raster> Decoded(PictureFormat format, const PictureBytes& bytes) {
     return simhost::DecodePng(*png);
 }
 
-// Every chunk's CRC, checked here and not left to a decoder that may be lenient.
-bool ChunkCrcsHold(const PictureBytes& png) {
-    auto crc = [](const std::uint8_t* data, std::size_t length) {
-        std::uint32_t c = 0xffffffffu;
-        for (std::size_t i = 0; i < length; ++i) {
-            c ^= data[i];
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320u ^ (c >> 1) : c >> 1;
-        }
-        return c ^ 0xffffffffu;
-    };
-    auto big32 = [&](std::size_t at) {
-        return std::uint32_t(png[at]) << 24 | std::uint32_t(png[at + 1]) << 16 | std::uint32_t(png[at + 2]) << 8 | png[at + 3];
-    };
-    std::size_t at = 8;
-    for (; at + 12 <= png.size(); at += 12 + big32(at)) {
-        if (crc(&png[at + 4], 4 + big32(at)) != big32(at + 8 + big32(at))) return false;
-    }
-    return at == png.size();
-}
 
 std::size_t DifferingPixels(const Raster& a, const Raster& b) {
     std::size_t count = 0;

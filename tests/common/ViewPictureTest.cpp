@@ -175,12 +175,18 @@ void ExpectKeptExactly(std::size_t roomBytes) {
         ASSERT_TRUE(back);
         EXPECT_EQ(*back, bytes);
         EXPECT_TRUE(kept.Equals(bytes.data(), bytes.size()));
+        EXPECT_EQ(kept.Copy(), bytes);
+        EXPECT_EQ(kept.FirstDifference(bytes.data(), bytes.size()), size);
         if (size == 0) continue;
         PictureBytes other = bytes;
         other[size - 1] ^= 1;  // the last byte: past the first block
         EXPECT_FALSE(kept.Equals(other.data(), other.size()));
         EXPECT_FALSE(kept.Equals(bytes.data(), bytes.size() - 1));
         EXPECT_FALSE(kept.Equals(nullptr, size));
+        EXPECT_EQ(kept.FirstDifference(other.data(), other.size()), size - 1);
+        EXPECT_EQ(kept.FirstDifference(bytes.data(), size - 1), size - 1) << "a beginning of them";
+        other[0] ^= 1;
+        EXPECT_EQ(kept.FirstDifference(other.data(), other.size()), 0u);
     }
 }
 

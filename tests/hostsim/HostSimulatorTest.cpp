@@ -148,6 +148,15 @@ TEST_P(EveryHost, AChangingViewIsAnotherPictureAtEveryExport) {
         const std::vector<nlohmann::json> expected =
             row.changing ? std::vector<nlohmann::json>{1, 2, 3} : std::vector<nlohmann::json>(3, nullptr);
         EXPECT_EQ(numbers, expected);
+        if (!Vectorworks()) {
+            // Archicad converts the first picture in full, and resumes that
+            // PNG for each changed one after it.
+            std::vector<bool> resumed;
+            for (const auto& conversion : run.Log("pictureConversion")) resumed.push_back(conversion.contains("resumedAtRow"));
+            const std::vector<bool> expectedResumed =
+                row.changing ? std::vector<bool>{false, true, true} : std::vector<bool>(3, false);
+            EXPECT_EQ(resumed, expectedResumed);
+        }
         EXPECT_EQ(SchemaViolations(workspace.TranscriptFile()), "");
     }
 }
@@ -326,6 +335,21 @@ TEST_P(EveryHost, SavedRenderingsLandWithTheirNamesAndBytes) {
 
 // The ways a session fails: each exits non-zero, says why, and leaves no
 // browser profile behind.
+// The transcript's peak memory is the simulator's own: a caller that holds
+// much memory when it starts a session (a benchmark with its scripts) does
+// not count, as it did while it was read from getrusage.
+TEST(Simulator, PeakMemoryIsTheSimulatorsOwnNotItsCallers) {
+    std::vector<char> held(std::size_t{512} << 20);
+    for (std::size_t i = 0; i < held.size(); i += 4096) held[i] = static_cast<char>(i);
+    Workspace workspace;
+    SimulatorRun run = workspace.Run("vectorworks", {"--page-dir", workspace.ProbePage(nlohmann::json::array()).string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const long peakKiB = run.transcript["peakMemoryKiB"].get<long>();
+    EXPECT_GT(peakKiB, 1024);
+    EXPECT_LT(peakKiB, 256 << 10) << "the caller's 512 MiB counted as the simulator's";
+    EXPECT_NE(held[4096], 1);  // held until the session ended
+}
+
 TEST(Simulator, FailedSessionsSayWhyAndLeaveNoBrowser) {
     struct Case {
         const char* what;

@@ -44,6 +44,8 @@ public:
         controls.specialFolder = special;
         controls.view = SessionView(setting.view);
         controls.pictureCache = setting.view.pictureCache;
+        // A changing view's pictures differ in their last rows only.
+        controls.resumeConversions = setting.view.changing;
         if (setting.view.pictureCache) setting.transcript->Set("pictureCache", true);
         if (setting.view.changing) setting.transcript->Set("viewChanging", true);
         controls.fileDialogs = [this](const DG::FileDialogRequest& request) { return AnswerDialog(request); };
@@ -92,9 +94,10 @@ public:
         }
         for (; conversions_ < records.conversions.size(); ++conversions_) {
             const auto& conversion = records.conversions[conversions_];
-            transcript.Log("pictureConversion", {{"from", conversion.sourceType}, {"to", conversion.targetType},
-                                                 {"sourceSize", conversion.sourceSize},
-                                                 {"fromCache", conversion.fromCache}});
+            nlohmann::json fields = {{"from", conversion.sourceType}, {"to", conversion.targetType},
+                                     {"sourceSize", conversion.sourceSize}, {"fromCache", conversion.fromCache}};
+            if (conversion.resumedAtRow) fields["resumedAtRow"] = *conversion.resumedAtRow;
+            transcript.Log("pictureConversion", std::move(fields));
         }
     }
 

@@ -4,6 +4,9 @@
 #include "session/RunningSession.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
 #include <iostream>
 
 #include <sys/resource.h>
@@ -14,7 +17,15 @@
 namespace hostsim {
 namespace {
 
+// The simulator's own high-water mark: VmHWM, of this program's memory only.
+// getrusage's maxrss also keeps what the process held before its exec, so a
+// large parent (a benchmark holding its scripts) would count as ours.
 long PeakMemoryKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;

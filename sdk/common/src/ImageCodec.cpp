@@ -24,10 +24,16 @@ std::optional<Raster> DecodePng(const std::vector<std::uint8_t>& png) {
     return detail::DecodePngImpl(png);
 }
 
-std::optional<std::vector<std::uint8_t>> TiffToPng(const std::vector<std::uint8_t>& tiff) {
+std::optional<Raster> DecodeTiff(const std::vector<std::uint8_t>& tiff) {
     if (tiff.empty()) return std::nullopt;
-    const std::optional<Raster> raster = detail::DecodeTiffImpl(tiff);
+    std::optional<Raster> raster = detail::DecodeTiffImpl(tiff);
     if (!raster || !raster->Valid()) return std::nullopt;
+    return raster;
+}
+
+std::optional<std::vector<std::uint8_t>> TiffToPng(const std::vector<std::uint8_t>& tiff) {
+    const std::optional<Raster> raster = DecodeTiff(tiff);
+    if (!raster) return std::nullopt;
     return detail::EncodePngImpl(*raster);
 }
 

@@ -57,4 +57,24 @@ bool SpilledBytes::Equals(const std::uint8_t* data, std::size_t size) const {
     return true;
 }
 
+std::optional<std::size_t> SpilledBytes::FirstDifference(const std::uint8_t* data, std::size_t size) const {
+    const std::size_t common = std::min(size, size_);
+    if (common == 0) return 0;
+    if (data == nullptr) return 0;
+    auto firstIn = [&](const std::uint8_t* kept, std::size_t at, std::size_t length) -> std::optional<std::size_t> {
+        if (std::memcmp(kept, data + at, length) == 0) return std::nullopt;
+        return at + static_cast<std::size_t>(std::mismatch(kept, kept + length, data + at).first - kept);
+    };
+    if (file_ == nullptr) return firstIn(inMemory_->data(), 0, common).value_or(common);
+    std::vector<std::uint8_t> block(std::min(kBlock, common));
+    std::rewind(file_);
+    for (std::size_t at = 0; at < common;) {
+        const std::size_t length = std::min(block.size(), common - at);
+        if (std::fread(block.data(), 1, length, file_) != length) return std::nullopt;
+        if (std::optional<std::size_t> found = firstIn(block.data(), at, length)) return found;
+        at += length;
+    }
+    return common;
+}
+
 }  // namespace simhost

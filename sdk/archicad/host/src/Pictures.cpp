@@ -48,4 +48,34 @@ void PictureCache::Converted(const std::uint8_t* tiff, std::size_t size, std::sh
     if (png && IsSaved(tiff, size)) png_ = std::make_shared<const simhost::SpilledBytes>(*png);
 }
 
+ResumingConversion::Converted ResumingConversion::Convert(const std::uint8_t* tiff, std::size_t size) {
+    Converted converted;
+#ifdef _WIN32
+    converted.png = PngOfTiff(tiff, size);
+#else
+    if (tiff == nullptr) return converted;
+    std::optional<simhost::Raster> raster = simhost::DecodeTiff(PictureBytes(tiff, tiff + size));
+    if (!raster) {
+        last_.reset();
+        return converted;
+    }
+    if (last_) {
+        if (std::optional<simhost::ResumablePng::Resumed> resumed = last_->Resume(*raster)) {
+            converted.resumedAtRow = resumed->firstRow;
+            converted.png = std::make_shared<const PictureBytes>(std::move(resumed->png));
+            return converted;
+        }
+    }
+    std::optional<PictureBytes> png = simhost::EncodePng(*raster);
+    if (!png) {
+        last_.reset();
+        return converted;
+    }
+    // The next picture resumes this one, not an older one.
+    last_ = simhost::ResumablePng::Of(*raster, *png);
+    converted.png = std::make_shared<const PictureBytes>(std::move(*png));
+#endif
+    return converted;
+}
+
 }  // namespace acsim

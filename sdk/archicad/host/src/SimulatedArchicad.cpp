@@ -129,6 +129,7 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
     explicit Impl(SimulatedArchicad& host) : host(host) {}
     SimulatedArchicad& host;
     PictureCache cache;  // only with Controls::pictureCache
+    ResumingConversion resuming;  // only with Controls::resumeConversions
 
     // The view a save writes when no owner pictures it: the drawing of the
     // controls as they are at the save, encoded anew each time.
@@ -270,7 +271,11 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
         const auto tiffSize = static_cast<std::size_t>(size);
         std::shared_ptr<const PictureBytes> png = host.controls_.pictureCache ? cache.Find(tiff, tiffSize) : nullptr;
         host.records_.conversions.back().fromCache = png != nullptr;
-        if (!png) {
+        if (!png && host.controls_.resumeConversions) {
+            ResumingConversion::Converted converted = resuming.Convert(tiff, tiffSize);
+            png = std::move(converted.png);
+            host.records_.conversions.back().resumedAtRow = converted.resumedAtRow;
+        } else if (!png) {
             png = PngOfTiff(tiff, tiffSize);
             if (host.controls_.pictureCache) cache.Converted(tiff, tiffSize, png);
         }

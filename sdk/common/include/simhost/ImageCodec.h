@@ -29,6 +29,8 @@ std::optional<std::vector<std::uint8_t>> EncodeTiff(const Raster& raster);
 
 // Nothing when the bytes are no readable PNG.
 std::optional<Raster> DecodePng(const std::vector<std::uint8_t>& png);
+// The first image of a TIFF; nothing when the bytes are no readable TIFF.
+std::optional<Raster> DecodeTiff(const std::vector<std::uint8_t>& tiff);
 // The first image of a TIFF as a PNG; nothing when the bytes are no readable TIFF.
 std::optional<std::vector<std::uint8_t>> TiffToPng(const std::vector<std::uint8_t>& tiff);
 

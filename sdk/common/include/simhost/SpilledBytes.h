@@ -29,6 +29,9 @@ public:
     std::optional<std::vector<std::uint8_t>> Copy() const;
     // Exactly these bytes, wherever they are held.
     bool Equals(const std::uint8_t* data, std::size_t size) const;
+    // Where these bytes first differ from them: the length both share when
+    // one begins the other; nothing when the file fails to read.
+    std::optional<std::size_t> FirstDifference(const std::uint8_t* data, std::size_t size) const;
 
 private:
     std::FILE* file_ = nullptr;

@@ -7,7 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
+#include "simhost/ResumablePng.h"
 #include "simhost/SpilledBytes.h"
 #include "simhost/ViewPicture.h"
 
@@ -47,6 +49,26 @@ private:
 
     std::shared_ptr<const simhost::SpilledBytes> tiff_;
     std::shared_ptr<const simhost::SpilledBytes> png_;
+};
+
+// The conversion of a changing view (Controls::resumeConversions): a TIFF
+// whose rows up to some row are those of the TIFF converted last is encoded
+// from that row on only, the PNG's stream before it taken over
+// (simhost::ResumablePng); any other is converted in full and kept for the
+// next. Each answer is still the PNG of exactly the bytes handed over. On
+// Windows, whose codecs give no stream to resume, every conversion is whole.
+class ResumingConversion {
+public:
+    struct Converted {
+        std::shared_ptr<const PictureBytes> png;  // null: no readable TIFF
+        std::optional<int> resumedAtRow;          // nothing: converted in full
+    };
+    Converted Convert(const std::uint8_t* tiff, std::size_t size);
+
+private:
+#ifndef _WIN32
+    std::optional<simhost::ResumablePng> last_;
+#endif
 };
 
 }  // namespace acsim

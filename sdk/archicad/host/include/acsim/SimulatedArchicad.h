@@ -162,6 +162,11 @@ struct Controls {
     // it made of them before, without converting again (PictureCache), and
     // records that it did. Off: every conversion converts.
     bool pictureCache = false;
+    // The conversion of a TIFF whose rows up to some row are those of the
+    // last one converted encodes only the rows from there (ResumingConversion):
+    // a changing view's pictures differ in their last rows. Off: every
+    // conversion encodes the whole picture.
+    bool resumeConversions = false;
 
     // The time acsdk::HostNow answers; nothing means the system clock.
     std::optional<std::chrono::system_clock::time_point> time;
@@ -229,6 +234,7 @@ struct Records {
         bool targetEmptyOnEntry;
         bool restZero;  // every filler is 0
         bool fromCache = false;  // answered by the picture cache, not converted
+        std::optional<int> resumedAtRow;  // encoded anew from this row on, the rest taken over
     };
     struct LayoutEvent {
         enum Kind { kBegin, kResize, kEnd };
