@@ -8,7 +8,8 @@
 // the event arrived and how long Uint8Array.from took, and then, in the same
 // session, fetches and evaluates a changed script text of the same size
 // itself: that evaluation plus Uint8Array.from is the part V8 explains; the
-// rest of e2e, per MiB of script, is the simulator's and the add-on's.
+// rest of e2e (taken in each round, the median of the rounds), per MiB of
+// script, is the simulator's and the add-on's.
 //
 // Floor: the same Chromium started the same way, the same page origin; the
 // page fetches the plug-in's script text (made here from the same view)
@@ -284,9 +285,12 @@ struct Figures {
     double peakMB = 0, addonMB = 0;
     bool addonMeasured = false;  // else the add-on's computed minimum
     ExportTimes exports;
-    double RestPerMiB() const { return (e2eMs - v8Ms) / scriptMB; }
+    // e2e minus the V8 part of the same session, per round: V8's time moves
+    // from session to session far more than the rest does.
+    double restMs = 0;
+    double RestPerMiB() const { return restMs / scriptMB; }
     // Without the simulated host's own work on the changed view.
-    double TransferPerMiB() const { return (e2eMs - v8Ms - exports.changedMs) / scriptMB; }
+    double TransferPerMiB() const { return (restMs - exports.changedMs) / scriptMB; }
 };
 std::map<std::string, std::map<int, Figures>> summary;
 
@@ -295,7 +299,7 @@ void PreviewAgainstFloor(benchmark::State& state, const std::string& mode) {
     const hostsim::DrawingSetting view = NoiseView(megabytes);
     const fs::path folder = fs::temp_directory_path() / ("tavro-bench-" + std::to_string(std::random_device()()));
     fs::create_directories(folder);
-    std::vector<double> first, repeated, floor, transport, probeEval, from, floorEval;
+    std::vector<double> first, repeated, floor, transport, probeEval, from, floorEval, rest;
     double peakKiB = 0;
     const std::vector<unsigned char> png = PreviewPng(mode, view);
     const std::string script = mode == "vectorworks" ? tavro::MakeVectorworksImageEventScript(png)
@@ -332,6 +336,7 @@ void PreviewAgainstFloor(benchmark::State& state, const std::string& mode) {
         repeated.push_back(done["repeated"]["ms"].get<double>());
         from.push_back(done["repeated"]["fromMs"].get<double>());
         probeEval.push_back(done["evaluation"]["evalMs"].get<double>());
+        rest.push_back(repeated.back() - probeEval.back() - from.back());
         peakKiB = std::max(peakKiB, record["peakMemoryKiB"].get<double>());
 
         nlohmann::json floorRecord = RunSimulator(mode, folder, folder / "floor-page", view, false);
@@ -368,6 +373,7 @@ void PreviewAgainstFloor(benchmark::State& state, const std::string& mode) {
     figures.fromMs = Median(from);
     figures.floorEvalMs = Median(floorEval);
     figures.v8Ms = figures.probeEvalMs + figures.fromMs;
+    figures.restMs = Median(rest);
     figures.e2eRounds = repeated;
     figures.floorRounds = floor;
     figures.peakMB = peakKiB / 1024.0;

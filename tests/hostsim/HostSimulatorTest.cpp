@@ -333,23 +333,23 @@ TEST_P(EveryHost, SavedRenderingsLandWithTheirNamesAndBytes) {
     EXPECT_EQ(recorded, std::set<std::string>(names.begin(), names.end()));
 }
 
-// The ways a session fails: each exits non-zero, says why, and leaves no
-// browser profile behind.
 // The transcript's peak memory is the simulator's own: a caller that holds
 // much memory when it starts a session (a benchmark with its scripts) does
 // not count, as it did while it was read from getrusage.
 TEST(Simulator, PeakMemoryIsTheSimulatorsOwnNotItsCallers) {
-    std::vector<char> held(std::size_t{512} << 20);
-    for (std::size_t i = 0; i < held.size(); i += 4096) held[i] = static_cast<char>(i);
+    std::vector<char> held(std::size_t{256} << 20);
+    for (std::size_t i = 0; i < held.size(); i += 4096) held[i] = static_cast<char>(i / 4096 + 1);
     Workspace workspace;
     SimulatorRun run = workspace.Run("vectorworks", {"--page-dir", workspace.ProbePage(nlohmann::json::array()).string()});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const long peakKiB = run.transcript["peakMemoryKiB"].get<long>();
     EXPECT_GT(peakKiB, 1024);
-    EXPECT_LT(peakKiB, 256 << 10) << "the caller's 512 MiB counted as the simulator's";
-    EXPECT_NE(held[4096], 1);  // held until the session ended
+    EXPECT_LT(peakKiB, 128 << 10) << "the caller's 256 MiB counted as the simulator's";
+    EXPECT_EQ(held[8192], 3);  // touched before the session, still held after it
 }
 
+// The ways a session fails: each exits non-zero, says why, and leaves no
+// browser profile behind.
 TEST(Simulator, FailedSessionsSayWhyAndLeaveNoBrowser) {
     struct Case {
         const char* what;

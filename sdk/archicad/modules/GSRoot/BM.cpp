@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 // A handle points at the data pointer of this header.
@@ -12,6 +16,9 @@ struct HandleBlock {
     char* data;
     GSSize size;
 };
+
+// From this size a killed handle's memory goes back to the system at once.
+constexpr GSSize kLargeHandle = 1 << 20;
 
 GSErrCode lastError = NoError;
 std::size_t liveHandles = 0;
@@ -54,10 +61,20 @@ void BMKillHandle(GSHandle* handle) {
     lastError = NoError;
     if (handle == nullptr || *handle == nullptr) return;
     auto* block = reinterpret_cast<HandleBlock*>(*handle);
+    const bool large = block->size >= kLargeHandle;
     std::free(block->data);
     std::free(block);
     --liveHandles;
     *handle = nullptr;
+#ifdef __GLIBC__
+    // As the platforms' allocators do with large blocks, and as the host's
+    // memory manager does: the C library in a session that keeps its freed
+    // memory would hold a picture's handle in the heap, where the add-on's
+    // next, larger block cannot reuse it.
+    if (large) malloc_trim(0);
+#else
+    (void)large;
+#endif
 }
 
 GSErrCode BMError() { return lastError; }
