@@ -46,6 +46,7 @@ public:
         controls.pictureCache = setting.view.pictureCache;
         // A changing view's pictures differ in their last rows only.
         controls.resumeConversions = setting.view.changing;
+        controls.giveBackLargeBlocks = true;
         if (setting.view.pictureCache) setting.transcript->Set("pictureCache", true);
         if (setting.view.changing) setting.transcript->Set("viewChanging", true);
         controls.fileDialogs = [this](const DG::FileDialogRequest& request) { return AnswerDialog(request); };

@@ -25,6 +25,14 @@ struct GSROOT_DLL_EXPORT MemoryControl {
     static std::size_t LiveHandles() noexcept;
     // The next `count` handle allocations fail (0 switches this off).
     static void FailNextHandleAllocations(int count) noexcept;
+
+    // On: large freed blocks go back to the system, as a real host's
+    // allocator gives them back (a killed handle of 1 MiB or more, and what
+    // GiveBackFreedMemory finds). Off (the default): freed memory stays in
+    // the process for the next use, as the C library here keeps it.
+    static void GiveBackLargeBlocks(bool on) noexcept;
+    // With GiveBackLargeBlocks on, gives every freed block back now.
+    static void GiveBackFreedMemory() noexcept;
 };
 
 }  // namespace acsdk

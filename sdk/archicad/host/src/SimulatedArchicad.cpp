@@ -7,9 +7,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "GSUtilsSeam.hpp"
 #include "HostClock.hpp"
@@ -283,12 +280,9 @@ struct SimulatedArchicad::Impl : IO::HostSeam, DG::HostSeam, OSUtils::HostSeam, 
             png = PngOfTiff(tiff, tiffSize);
             if (host.controls_.pictureCache) cache.Converted(tiff, tiffSize, png);
         }
-#ifdef __GLIBC__
         // The raster and the encoder's working memory, each as large as the
-        // picture, go back to the system instead of staying in the heap the
-        // add-on's next steps grow.
-        malloc_trim(0);
-#endif
+        // picture, instead of staying in the heap the add-on's next steps grow.
+        acsdk::MemoryControl::GiveBackFreedMemory();
         if (!png) return APIERR_GENERAL;
         GSHandle handle = BMAllocateHandle(static_cast<GSSize>(png->size()), 0, 0);
         if (handle == nullptr) return ErrMemoryFull;
@@ -463,6 +457,7 @@ GSErrCode SimulatedArchicad::FreeData() {
 }
 
 void SimulatedArchicad::Start() {
+    acsdk::MemoryControl::GiveBackLargeBlocks(controls_.giveBackLargeBlocks);
     if (Connect() != NoError) throw std::runtime_error("SetImportedFuncAddrs failed");
     const API_AddonType type = CheckEnvironment().type;
     if (type == APIAddon_DontRegister || type == APIAddon_Unknown)
@@ -541,13 +536,9 @@ CallResult SimulatedArchicad::CallFunction(const std::string& objectName, const 
         for (const auto& function : object->GetFunctions()) {
             if (Utf8(function->GetName()) != functionName) continue;
             try {
-#ifdef __GLIBC__
-                // The host's memory manager gives large freed blocks back to
-                // the system, as BMKillHandle does; the add-on's strings are
-                // freed where no host call sees them, so what the last call
-                // left goes back before the next one.
-                malloc_trim(0);
-#endif
+                // The add-on's strings are freed where no host call sees
+                // them: what the last call left goes back before the next one.
+                acsdk::MemoryControl::GiveBackFreedMemory();
                 GS::Ref<JS::Base> parameter = argument ? ToJsValue(*argument) : GS::Ref<JS::Base>();
                 return {ToJson(function->Call(std::move(parameter))), std::nullopt, std::nullopt};
             } catch (const GS::GSException& error) {

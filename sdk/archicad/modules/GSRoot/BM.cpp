@@ -17,8 +17,10 @@ struct HandleBlock {
     GSSize size;
 };
 
-// From this size a killed handle's memory goes back to the system at once.
+// From this size a killed handle's memory goes back to the system at once
+// (MemoryControl::GiveBackLargeBlocks).
 constexpr GSSize kLargeHandle = 1 << 20;
+bool givingBack = false;
 
 GSErrCode lastError = NoError;
 std::size_t liveHandles = 0;
@@ -66,15 +68,10 @@ void BMKillHandle(GSHandle* handle) {
     std::free(block);
     --liveHandles;
     *handle = nullptr;
-#ifdef __GLIBC__
-    // As the platforms' allocators do with large blocks, and as the host's
-    // memory manager does: the C library in a session that keeps its freed
-    // memory would hold a picture's handle in the heap, where the add-on's
-    // next, larger block cannot reuse it.
-    if (large) malloc_trim(0);
-#else
-    (void)large;
-#endif
+    // The C library in a session that keeps its freed memory would hold a
+    // picture's handle in the heap, where the add-on's next, larger block
+    // cannot reuse it.
+    if (large) acsdk::MemoryControl::GiveBackFreedMemory();
 }
 
 GSErrCode BMError() { return lastError; }
@@ -83,5 +80,11 @@ namespace acsdk {
 
 std::size_t MemoryControl::LiveHandles() noexcept { return liveHandles; }
 void MemoryControl::FailNextHandleAllocations(int count) noexcept { failuresToCome = count; }
+void MemoryControl::GiveBackLargeBlocks(bool on) noexcept { givingBack = on; }
+void MemoryControl::GiveBackFreedMemory() noexcept {
+#ifdef __GLIBC__
+    if (givingBack) malloc_trim(0);
+#endif
+}
 
 }  // namespace acsdk

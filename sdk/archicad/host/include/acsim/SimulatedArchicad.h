@@ -167,6 +167,11 @@ struct Controls {
     // a changing view's pictures differ in their last rows. Off: every
     // conversion encodes the whole picture.
     bool resumeConversions = false;
+    // Large freed blocks go back to the system, as a real host's allocator
+    // gives them back (acsdk::MemoryControl::GiveBackLargeBlocks), from Start
+    // on: a session's memory figures then show what is held, not what was
+    // freed. Off: freed memory stays for the next use.
+    bool giveBackLargeBlocks = false;
 
     // The time acsdk::HostNow answers; nothing means the system clock.
     std::optional<std::chrono::system_clock::time_point> time;
