@@ -41,6 +41,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Figures.h"
+#include "QuietRun.h"
 #include "addon/AddonHosts.h"
 
 namespace {
@@ -191,15 +192,7 @@ int RunChild(const std::string& mode, int megabytes) {
 }
 
 nlohmann::json RunInChild(const std::string& self, const std::string& mode, int megabytes) {
-    const std::string command = "'" + self + "' --child " + mode + " " + std::to_string(megabytes);
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return nullptr;
-    std::string text;
-    char chunk[4096];
-    while (std::fgets(chunk, sizeof chunk, pipe)) text += chunk;
-    if (pclose(pipe) != 0) return nullptr;
-    const nlohmann::json figures = nlohmann::json::parse(text, nullptr, false);
-    return figures.is_discarded() || figures.contains("error") ? nlohmann::json() : figures;
+    return tavro::bench::JsonOfCommand("'" + self + "' --child " + mode + " " + std::to_string(megabytes));
 }
 
 void Goal(const char* what, double ratio, double limit) {

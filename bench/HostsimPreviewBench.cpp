@@ -246,16 +246,9 @@ ExportTimes TimeExports(const std::string& mode, const hostsim::DrawingSetting& 
 // nothing when that benchmark is not built or its child fails.
 std::optional<double> MeasuredAddonMB(const std::string& mode, int megabytes) {
 #ifdef TAVRO_ADDON_BENCH
-    const std::string command =
-        std::string("'") + TAVRO_ADDON_BENCH + "' --child " + mode + " " + std::to_string(megabytes);
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return std::nullopt;
-    std::string text;
-    char chunk[4096];
-    while (std::fgets(chunk, sizeof chunk, pipe)) text += chunk;
-    if (pclose(pipe) != 0) return std::nullopt;
-    const nlohmann::json figures = nlohmann::json::parse(text, nullptr, false);
-    if (figures.is_discarded() || !figures.contains("addonPeakKiB")) return std::nullopt;
+    const nlohmann::json figures = tavro::bench::JsonOfCommand(std::string("'") + TAVRO_ADDON_BENCH + "' --child " +
+                                                               mode + " " + std::to_string(megabytes));
+    if (!figures.is_object() || !figures.contains("addonPeakKiB")) return std::nullopt;
     return figures["addonPeakKiB"].get<double>() / 1024.0;
 #else
     (void)mode;

@@ -1,9 +1,13 @@
 #pragma once
 // Runs a program with its standard output silenced (its errors still show)
-// and waits for it: the benchmarks' way of starting tavro-hostsim.
+// and waits for it: the benchmarks' way of starting tavro-hostsim. Also a
+// benchmark's child that prints its figures as one JSON value.
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -27,6 +31,19 @@ inline int RunQuietly(std::vector<std::string> command) {
     int status = 0;
     waitpid(pid, &status, 0);
     return status;
+}
+
+// The JSON value a shell command printed; null when it could not run,
+// failed, printed no JSON or printed {"error": ...}.
+inline nlohmann::json JsonOfCommand(const std::string& command) {
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return nullptr;
+    std::string text;
+    char chunk[4096];
+    while (std::fgets(chunk, sizeof chunk, pipe)) text += chunk;
+    if (pclose(pipe) != 0) return nullptr;
+    const nlohmann::json figures = nlohmann::json::parse(text, nullptr, false);
+    return figures.is_discarded() || (figures.is_object() && figures.contains("error")) ? nlohmann::json() : figures;
 }
 
 }  // namespace tavro::bench
