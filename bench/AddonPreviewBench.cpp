@@ -51,10 +51,7 @@ using tavro::bench::Median;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-int Rounds() {
-    const char* text = std::getenv("TAVRO_BENCH_ROUNDS");
-    return text && std::atoi(text) > 0 ? std::atoi(text) : 3;
-}
+int Rounds() { return tavro::bench::Rounds(3); }
 constexpr int kWarmCalls = 3;
 
 template <class F>

@@ -75,10 +75,7 @@ using tavro::bench::NoiseView;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-int Rounds() {
-    const char* text = std::getenv("TAVRO_BENCH_ROUNDS");
-    return text && std::atoi(text) > 0 ? std::atoi(text) : 5;
-}
+int Rounds() { return tavro::bench::Rounds(5); }
 
 std::string SizeText(const hostsim::DrawingSetting& setting) {
     return std::to_string(setting.width) + "x" + std::to_string(setting.height);

@@ -4,21 +4,9 @@
 // Node; its eval is a recorder.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import vm from 'node:vm';
+import { loadMachinery } from '../support/machinery.mjs';
 
-const source = readFileSync(process.env.TAVRO_PAGE_MACHINERY, 'utf8');
-
-/** @type {string[]} */
-const evaluated = [];
-globalThis.window = globalThis;
-globalThis.top = globalThis;
-globalThis.eval = (text) => {
-  evaluated.push(text);
-};
-vm.runInThisContext(`${source}([], (m) => { globalThis.hostsimMachinery = m; })`);
-const machinery = globalThis.hostsimMachinery;
-delete globalThis.hostsimMachinery;
+const { machinery, evaluated } = loadMachinery();
 
 test('each run takes only its own pieces', () => {
   const scripts = [['first(', '1', ');'], ['second();'], [], ['third(', ');']];

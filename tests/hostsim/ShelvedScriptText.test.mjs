@@ -6,22 +6,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { readFileSync } from 'node:fs';
-import vm from 'node:vm';
+import { loadMachinery } from '../support/machinery.mjs';
 
-const source = readFileSync(process.env.TAVRO_PAGE_MACHINERY, 'utf8');
-
-/** @type {string[]} */
-const evaluated = [];
-globalThis.window = globalThis;
-globalThis.top = globalThis;
-globalThis.eval = (text) => {
-  evaluated.push(text);
-};
-let machinery;
-vm.runInThisContext(`${source}([], (m) => { globalThis.hostsimMachinery = m; })`);
-machinery = globalThis.hostsimMachinery;
-delete globalThis.hostsimMachinery;
+const { machinery, evaluated } = loadMachinery();
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
