@@ -5,16 +5,21 @@
 // --view-changing and a real Chromium; the page asks for the preview twice,
 // half a second apart, and each export is another picture, so the second
 // preview's script is a text V8 has not seen (e2e_ms). The page marks when
-// the event arrived and how long Uint8Array.from took, and then, in the same
-// session, fetches and evaluates a changed script text of the same size
-// itself: that evaluation plus Uint8Array.from is the part V8 explains; the
-// rest of e2e (taken in each round, the median of the rounds), per MiB of
-// script, is the simulator's and the add-on's.
+// the event arrived and how long Uint8Array.from took, on the document's
+// clock, and the transcript has when the simulator's page side began to run
+// the event's script on that clock: from there to the event's arrival, plus
+// Uint8Array.from, is the part V8 explains, of this very preview; the rest
+// of e2e (taken in each round, the median of the rounds), per MiB of script,
+// is the simulator's and the add-on's. The page then fetches and evaluates a
+// changed text of the same size itself, printed beside it: what a fresh
+// evaluation of that size takes in the same session.
 //
 // Floor: the same Chromium started the same way, the same page origin; the
 // page fetches the plug-in's script text (made here from the same view)
 // from a local HTTP server of this program that changes the text for every
-// fetch, and runs it with indirect eval, twice; the second is floor_ms.
+// fetch, and runs it with indirect eval, twice; the second is floor_ms. Its
+// own part outside V8 (the fetch and Response.text) is printed with the
+// non-V8 goal: what this design's delivery of the same text takes.
 //
 // Transport (unchanged view): the old figure, kept and labelled so: the
 // second preview of the same view, whose identical script text V8 answers
@@ -106,6 +111,19 @@ nlohmann::json RunSimulator(const std::string& mode, const fs::path& folder, con
         return nullptr;
     }
     return record;
+}
+
+// When the page began to run the fetched script whose event arrived at
+// `arrivedAt` (both on the document's clock); nothing when no such run is
+// in the transcript.
+std::optional<double> ScriptRanAt(const nlohmann::json& record, double arrivedAt) {
+    std::optional<double> found;
+    for (const nlohmann::json& entry : record.value("log", nlohmann::json::array())) {
+        if (entry.value("kind", std::string()) != "script" || !entry.contains("ranInPage")) continue;
+        const double at = entry["ranInPage"]["at"].get<double>();
+        if (at <= arrivedAt && arrivedAt <= at + entry["ranInPage"]["ms"].get<double>()) found = at;
+    }
+    return found;
 }
 
 // The preview the plug-in read: the PNG in the cache folder on the drive.
@@ -270,15 +288,17 @@ std::vector<unsigned char> PreviewPng(const std::string& mode, const hostsim::Dr
 struct Figures {
     double pngMB = 0, scriptMB = 0;
     double firstMs = 0, e2eMs = 0, floorMs = 0, transportMs = 0;
-    double v8Ms = 0, probeEvalMs = 0, fromMs = 0, floorEvalMs = 0;
+    double v8Ms = 0, evalMs = 0, probeEvalMs = 0, fromMs = 0, floorEvalMs = 0;
     std::vector<double> e2eRounds, floorRounds;
     double peakMB = 0, addonMB = 0;
     bool addonMeasured = false;  // else the add-on's computed minimum
     ExportTimes exports;
-    // e2e minus the V8 part of the same session, per round: V8's time moves
-    // from session to session far more than the rest does.
+    // e2e minus the V8 part of the same preview, per round.
     double restMs = 0;
     double RestPerMiB() const { return restMs / scriptMB; }
+    // The floor's own part outside V8: its fetch and Response.text.
+    double floorRestMs = 0;
+    double FloorRestPerMiB() const { return floorRestMs / scriptMB; }
     // Without the simulated host's own work on the changed view.
     double TransferPerMiB() const { return (restMs - exports.changedMs) / scriptMB; }
 };
@@ -289,7 +309,7 @@ void PreviewAgainstFloor(benchmark::State& state, const std::string& mode) {
     const hostsim::DrawingSetting view = NoiseView(megabytes);
     const fs::path folder = fs::temp_directory_path() / ("tavro-bench-" + std::to_string(std::random_device()()));
     fs::create_directories(folder);
-    std::vector<double> first, repeated, floor, transport, probeEval, from, floorEval, rest;
+    std::vector<double> first, repeated, floor, transport, eval, probeEval, from, floorEval, rest, floorRest;
     double peakKiB = 0;
     const std::vector<unsigned char> png = PreviewPng(mode, view);
     const std::string script = mode == "vectorworks" ? tavro::MakeVectorworksImageEventScript(png)
@@ -326,7 +346,14 @@ void PreviewAgainstFloor(benchmark::State& state, const std::string& mode) {
         repeated.push_back(done["repeated"]["ms"].get<double>());
         from.push_back(done["repeated"]["fromMs"].get<double>());
         probeEval.push_back(done["evaluation"]["evalMs"].get<double>());
-        rest.push_back(repeated.back() - probeEval.back() - from.back());
+        const double arrivedAt = done["repeated"]["arrivedAt"].get<double>();
+        const std::optional<double> ranAt = ScriptRanAt(record, arrivedAt);
+        if (!ranAt) {
+            state.SkipWithError("the transcript has no run of the second preview's script");
+            break;
+        }
+        eval.push_back(arrivedAt - *ranAt);
+        rest.push_back(repeated.back() - eval.back() - from.back());
         peakKiB = std::max(peakKiB, record["peakMemoryKiB"].get<double>());
 
         nlohmann::json floorRecord = RunSimulator(mode, folder, folder / "floor-page", view, false);
@@ -334,8 +361,10 @@ void PreviewAgainstFloor(benchmark::State& state, const std::string& mode) {
             state.SkipWithError("the floor run failed");
             break;
         }
-        floor.push_back(floorRecord["done"]["repeated"]["ms"].get<double>());
-        floorEval.push_back(floorRecord["done"]["repeated"]["evalMs"].get<double>());
+        const nlohmann::json& floorDone = floorRecord["done"]["repeated"];
+        floor.push_back(floorDone["ms"].get<double>());
+        floorEval.push_back(floorDone["evalMs"].get<double>());
+        floorRest.push_back(floor.back() - floorEval.back() - floorDone["fromMs"].get<double>());
 
         nlohmann::json unchanged = RunSimulator(mode, folder, TAVRO_PREVIEW_PAGE, view, false);
         if (unchanged.is_null()) {
@@ -359,11 +388,13 @@ void PreviewAgainstFloor(benchmark::State& state, const std::string& mode) {
     figures.e2eMs = Median(repeated);
     figures.floorMs = Median(floor);
     figures.transportMs = Median(transport);
+    figures.evalMs = Median(eval);
     figures.probeEvalMs = Median(probeEval);
     figures.fromMs = Median(from);
     figures.floorEvalMs = Median(floorEval);
-    figures.v8Ms = figures.probeEvalMs + figures.fromMs;
+    figures.v8Ms = figures.evalMs + figures.fromMs;
     figures.restMs = Median(rest);
+    figures.floorRestMs = Median(floorRest);
     figures.e2eRounds = repeated;
     figures.floorRounds = floor;
     figures.peakMB = peakKiB / 1024.0;
@@ -405,11 +436,13 @@ void PrintSummary() {
                   << " | V8 ms (eval + from) | rest ms/MiB | transport (unchanged view) ms\n";
         for (const auto& [megabytes, f] : sizes) {
             std::printf("  %6.1f | %6.1f | %7.0f | %6.0f | %6.0f | %5.2f | %6.0f (%.0f + %.0f) | %5.2f | %6.0f\n", f.pngMB,
-                        f.scriptMB, f.firstMs, f.e2eMs, f.floorMs, f.e2eMs / f.floorMs, f.v8Ms, f.probeEvalMs, f.fromMs,
+                        f.scriptMB, f.firstMs, f.e2eMs, f.floorMs, f.e2eMs / f.floorMs, f.v8Ms, f.evalMs, f.fromMs,
                         f.RestPerMiB(), f.transportMs);
-            std::printf("         floor's own eval %.0f ms; host's export first/repeated/changed %.0f/%.1f/%.0f ms;"
-                        " rest without the changed export %.2f ms/MiB\n",
-                        f.floorEvalMs, f.exports.firstMs, f.exports.repeatedMs, f.exports.changedMs, f.TransferPerMiB());
+            std::printf("         floor's own eval %.0f ms, a fresh eval of this size in the session %.0f ms;"
+                        " host's export first/repeated/changed %.0f/%.1f/%.0f ms;"
+                        " rest without the changed export %.2f ms/MiB; the floor's own rest (fetch and text) %.2f ms/MiB\n",
+                        f.floorEvalMs, f.probeEvalMs, f.exports.firstMs, f.exports.repeatedMs, f.exports.changedMs,
+                        f.TransferPerMiB(), f.FloorRestPerMiB());
             std::printf("         peak RSS %.0f MB = %.2fx the script (add-on's share %.2fx, %s; simulator's %.2fx)\n",
                         f.peakMB, f.peakMB / f.scriptMB, f.addonMB / f.scriptMB,
                         f.addonMeasured ? "measured" : "computed minimum", (f.peakMB - f.addonMB) / f.scriptMB);
@@ -439,6 +472,9 @@ void PrintSummary() {
             Goal(what, f.RestPerMiB(), 3.0, " ms");
             std::snprintf(what, sizeof what, "%s %d MB: the same, the host's changed export apart", mode.c_str(), mb);
             Goal(what, f.TransferPerMiB(), 3.0, " ms");
+            // What the floor's own delivery (an HTTP fetch and Response.text)
+            // takes outside V8, for the same text: where the design stands.
+            std::printf("       (the floor's own part outside V8: %.2f ms/MiB)\n", f.FloorRestPerMiB());
         }
         for (const auto& [mb, limit] : {std::pair{30, 2.6}, std::pair{60, 2.8}}) {
             const Figures* f = at(mb);

@@ -83,6 +83,17 @@ TEST_P(LongScript, ReachesThePageWholeAndInOrder) {
             script["length"].get<std::size_t>() > 4000000u) {
             ++previews;
             EXPECT_EQ(script.value("fetched", false), kind.fetched);
+            // Its run on the page's clock holds the moment the page's
+            // handler got the event.
+            if (kind.fetched) {
+                ASSERT_TRUE(script.contains("ranInPage")) << script.dump();
+                const double at = script["ranInPage"]["at"].get<double>();
+                const double arrived = run.done["imageArrivedAt"].get<double>();
+                EXPECT_LE(at, arrived);
+                EXPECT_LE(arrived, at + script["ranInPage"]["ms"].get<double>());
+            } else {
+                EXPECT_FALSE(script.contains("ranInPage")) << script.dump();
+            }
         } else {
             EXPECT_FALSE(script.contains("fetched")) << script.dump();
         }

@@ -44,8 +44,9 @@ test('a fetched script is the text Response.text would give', async (t) => {
       current = parts;
       evaluated.length = 0;
       assert.equal(await machinery.fetchShelved(origin, '/.tavro-hostsim/scripts/case'), 'fetched');
-      machinery.runFetched();
+      const [began, ms] = machinery.runFetched();
       assert.deepEqual(evaluated, [await new Response(Buffer.concat(parts)).text()]);
+      assert.ok(began > 0 && began <= performance.now() && ms >= 0);
     });
   }
 });

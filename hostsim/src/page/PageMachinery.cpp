@@ -133,9 +133,14 @@ std::optional<PageMachinery::ScriptRun> PageMachinery::RunShelved(HostScript scr
     }
     shelf_->Withdraw(path);
     if (!outcome.exception && outcome.value == "fetched") {
-        return ScriptRun{
-            page_.CallFunctionOn(objectId_, "function () { this.runFetched(); }", nlohmann::json::array(), abandoned),
-            true};
+        const PageView::Outcome ran = page_.CallFunctionForValue(
+            objectId_, "function () { return this.runFetched(); }", nlohmann::json::array(), abandoned);
+        ScriptRun run{ran.exception, true, std::nullopt};
+        const nlohmann::json& times = ran.value;
+        if (!ran.exception && times.is_array() && times.size() == 2 && times[0].is_number() && times[1].is_number()) {
+            run.inPage = ScriptRun::InPage{times[0].get<double>(), times[1].get<double>()};
+        }
+        return run;
     }
     // Not fetched (the document's policy, say): every later long script of
     // this document takes the DevTools way at once.

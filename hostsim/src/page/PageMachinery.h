@@ -60,6 +60,13 @@ public:
     struct ScriptRun {
         std::optional<std::string> exception;
         bool fetched = false;  // the page fetched it from the shelf
+        // For a fetched one: when it began on the document's clock
+        // (performance.now()) and how long it ran, in ms.
+        struct InPage {
+            double began = 0;
+            double ms = 0;
+        };
+        std::optional<InPage> inPage;
     };
     // The one way a plug-in's script reaches the page (ScriptDelivery.h).
     ScriptRun RunScript(HostScript script);

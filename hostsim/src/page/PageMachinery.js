@@ -54,6 +54,10 @@ function tavroHostsimMachinery(objects, handOver) {
   const decode = TextDecoder.prototype.decode;
   const join = Array.prototype.join;
   const locationOrigin = () => window.location.origin;
+  // The document's own clock, the one its performance.now() reads, so that
+  // a page can set its marks against the simulator's.
+  const timing = performance;
+  const now = Performance.prototype.now;
 
   // A browser hands a host strings as UTF-8, each lone surrogate becoming
   // U+FFFD; JSON.stringify would write it as an escape no UTF-8 holds.
@@ -168,12 +172,15 @@ function tavroHostsimMachinery(objects, handOver) {
      * Runs the fetched script as runPieces runs its pieces: in the page's
      * global scope, within the simulator's own call, so that no policy of
      * the page about evaluating strings applies to it (nor does one to a
-     * host's scripts).
+     * host's scripts). Answers when, on the document's clock, it began and
+     * how long it ran (the page's handlers it called included).
      */
     runFetched() {
       const script = fetched;
       fetched = '';
+      const began = apply(now, timing, []);
       evaluate(script);
+      return [began, apply(now, timing, []) - began];
     },
     runPieces() {
       const script = apply(join, pieces, ['']);

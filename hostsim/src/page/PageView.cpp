@@ -163,11 +163,11 @@ std::optional<std::string> PageView::Evaluate(const std::string& script, const A
 namespace {
 
 nlohmann::json CallFunctionParams(const std::string& objectId, const std::string& declaration,
-                                  const nlohmann::json& arguments, bool awaiting) {
+                                  const nlohmann::json& arguments, bool byValue, bool awaiting) {
     nlohmann::json values = nlohmann::json::array();
     for (const auto& argument : arguments) values.push_back({{"value", argument}});
     nlohmann::json params = {{"objectId", objectId}, {"functionDeclaration", declaration}, {"arguments", values},
-                             {"returnByValue", awaiting}, {"silent", false}};
+                             {"returnByValue", byValue}, {"silent", false}};
     if (awaiting) params["awaitPromise"] = true;
     return params;
 }
@@ -175,14 +175,29 @@ nlohmann::json CallFunctionParams(const std::string& objectId, const std::string
 }  // namespace
 
 nlohmann::json PageView::CallFunction(const std::string& objectId, const std::string& declaration,
-                                      const nlohmann::json& arguments, bool awaiting, const Abandoned& abandoned,
-                                      std::size_t transferBytes) {
-    return Call(PageCommand("Runtime.callFunctionOn", CallFunctionParams(objectId, declaration, arguments, awaiting),
-                            abandoned, transferBytes));
+                                      const nlohmann::json& arguments, bool byValue, bool awaiting,
+                                      const Abandoned& abandoned, std::size_t transferBytes) {
+    return Call(PageCommand("Runtime.callFunctionOn",
+                            CallFunctionParams(objectId, declaration, arguments, byValue, awaiting), abandoned,
+                            transferBytes));
 }
 
+namespace {
+
+PageView::Outcome OutcomeOf(const nlohmann::json& result) {
+    PageView::Outcome outcome;
+    if (result.contains("exceptionDetails")) {
+        outcome.exception = DescribeException(result["exceptionDetails"]);
+    } else if (result.contains("result") && result["result"].is_object() && result["result"].contains("value")) {
+        outcome.value = result["result"]["value"];
+    }
+    return outcome;
+}
+
+}  // namespace
+
 void PageView::PostCallFunctionAwaiting(const std::string& objectId, const std::string& declaration) {
-    devTools_.Post("Runtime.callFunctionOn", CallFunctionParams(objectId, declaration, nlohmann::json::array(), true),
+    devTools_.Post("Runtime.callFunctionOn", CallFunctionParams(objectId, declaration, nlohmann::json::array(), true, true),
                    sessionId_);
 }
 
@@ -192,22 +207,20 @@ void PageView::CaptureStackFrames(int frames) {
 
 std::optional<std::string> PageView::CallFunctionOn(const std::string& objectId, const std::string& declaration,
                                                     const nlohmann::json& arguments, const Abandoned& abandoned) {
-    nlohmann::json result = CallFunction(objectId, declaration, arguments, false, abandoned, 0);
+    nlohmann::json result = CallFunction(objectId, declaration, arguments, false, false, abandoned, 0);
     if (result.contains("exceptionDetails")) return DescribeException(result["exceptionDetails"]);
     return std::nullopt;
+}
+
+PageView::Outcome PageView::CallFunctionForValue(const std::string& objectId, const std::string& declaration,
+                                                 const nlohmann::json& arguments, const Abandoned& abandoned) {
+    return OutcomeOf(CallFunction(objectId, declaration, arguments, true, false, abandoned, 0));
 }
 
 PageView::Outcome PageView::CallFunctionAwaiting(const std::string& objectId, const std::string& declaration,
                                                 const nlohmann::json& arguments, const Abandoned& abandoned,
                                                 std::size_t transferBytes) {
-    nlohmann::json result = CallFunction(objectId, declaration, arguments, true, abandoned, transferBytes);
-    Outcome outcome;
-    if (result.contains("exceptionDetails")) {
-        outcome.exception = DescribeException(result["exceptionDetails"]);
-    } else if (result.contains("result") && result["result"].is_object() && result["result"].contains("value")) {
-        outcome.value = result["result"]["value"];
-    }
-    return outcome;
+    return OutcomeOf(CallFunction(objectId, declaration, arguments, true, true, abandoned, transferBytes));
 }
 
 std::optional<std::string> PageView::EvaluateInPieces(const std::string& script, const std::string& objectId,

@@ -49,6 +49,9 @@ public:
         nlohmann::json value;
         std::optional<std::string> exception;
     };
+    // As CallFunctionOn, with the value the function returned.
+    Outcome CallFunctionForValue(const std::string& objectId, const std::string& declaration,
+                                 const nlohmann::json& arguments, const Abandoned& abandoned = {});
     // `transferBytes`: what the promise moves before it settles (a fetch).
     Outcome CallFunctionAwaiting(const std::string& objectId, const std::string& declaration,
                                  const nlohmann::json& arguments, const Abandoned& abandoned = {},
@@ -93,11 +96,11 @@ public:
     void PostCallFunctionAwaiting(const std::string& objectId, const std::string& declaration);
 
 private:
-    // Runtime.callFunctionOn with plain values; `awaiting` waits for the
-    // returned promise and asks for its value.
+    // Runtime.callFunctionOn with plain values; `byValue` asks for the
+    // returned value, `awaiting` waits for the promise it is.
     nlohmann::json CallFunction(const std::string& objectId, const std::string& declaration,
-                                const nlohmann::json& arguments, bool awaiting, const Abandoned& abandoned,
-                                std::size_t transferBytes);
+                                const nlohmann::json& arguments, bool byValue, bool awaiting,
+                                const Abandoned& abandoned, std::size_t transferBytes);
     DevToolsConnection& devTools_;
     std::string targetId_;
     std::string sessionId_;

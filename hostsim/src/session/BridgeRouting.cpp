@@ -39,6 +39,7 @@ void Session::RunScript(HostScript script) {
     OnPage("running a script", [&] {
         const PageMachinery::ScriptRun run = machinery_->RunScript(script);
         if (run.fetched) transcript_.Amend(entry, "fetched", true);
+        if (run.inPage) transcript_.Amend(entry, "ranInPage", {{"at", run.inPage->began}, {"ms", run.inPage->ms}});
         if (run.exception) PageError("a script the plug-in ran threw: " + *run.exception);
     });
     if (later.valid()) {

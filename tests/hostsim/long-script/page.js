@@ -7,12 +7,14 @@
 
 const log = [];
 let image = null;
+let imageArrivedAt = null;
 
 window.dispatchWebViewEvent = function (event) {
   if (event.action !== 'BaseImageChanged') {
     log.push(event.action);
     return;
   }
+  imageArrivedAt = performance.now();
   image = Uint8Array.from(event.payload.image);
   // The registration asked for after the preview must not have arrived yet.
   log.push('image, ParentAppOS ' + sessionStorage.getItem('ParentAppOS'));
@@ -52,6 +54,7 @@ window.addEventListener('load', async () => {
     report.bytes = image.length;
     report.sha256 = hex(await crypto.subtle.digest('SHA-256', image));
     report.log = log;
+    report.imageArrivedAt = imageArrivedAt;
     report.ok = true;
   } catch (error) {
     report.error = String(error);
