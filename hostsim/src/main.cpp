@@ -5,12 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
-#include <limits>
 #include <string>
 
-#include <malloc.h>
 #include <unistd.h>
 
+#include "session/HostMemory.h"
 #include "session/LiveChannel.h"
 #include "session/OutputFiles.h"
 #include "session/Session.h"
@@ -197,12 +196,7 @@ bool LooksLikeDriveC(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A host that runs for hours keeps the memory it has used for the next
-    // use. The C library would give every block over 32 MB back at once, and
-    // each preview would have its hundreds of megabytes of text and host
-    // strings faulted in afresh.
-    mallopt(M_MMAP_MAX, 0);
-    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    hostsim::ArrangeHostMemory(argv);
     hostsim::SessionOptions options;
     options.pageFolder = BesideExecutable(TAVRO_HOSTSIM_DEMO_DIR);
     hostsim::DrawingSetting view;

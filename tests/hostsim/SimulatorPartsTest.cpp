@@ -1,11 +1,13 @@
 // The simulator's own pure parts, without a browser: what the page folder
 // answers, how dialogs are answered from a dialogs file, what the session
-// wrote, what an interactive page reloads for and how shelved scripts are
-// served.
+// wrote, what an interactive page reloads for, how shelved scripts are
+// served and how the process asks for large pages.
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -19,6 +21,7 @@
 #include "page/Base64Text.h"
 #include "session/BridgeCalls.h"
 #include "hosts/DialogPolicy.h"
+#include "session/HostMemory.h"
 #include "simhost/SimulatedDrive.h"
 #include "serving/HttpPageServer.h"
 #include "serving/PageFiles.h"
@@ -516,6 +519,51 @@ namespace {
 
 // A shelved script is served from the plug-in's own text, once, beside the
 // page files, and not at all once withdrawn.
+TEST(HostMemory, LargePagesJoinTheCallersOwnSetting) {
+    struct Case {
+        const char* given;
+        std::optional<std::string> tunables;
+    };
+    const Case cases[] = {
+        {nullptr, "glibc.malloc.hugetlb=1"},
+        {"", "glibc.malloc.hugetlb=1"},
+        {"glibc.malloc.check=3", "glibc.malloc.check=3:glibc.malloc.hugetlb=1"},
+        // The caller said how large pages are used: that holds.
+        {"glibc.malloc.hugetlb=0", std::nullopt},
+        {"glibc.malloc.check=3:glibc.malloc.hugetlb=2", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TunablesWithLargePages(c.given), c.tunables) << (c.given ? c.given : "(none)");
+}
+
+// The new start gives the caller's setting back before anything starts a
+// child: Chromium gets the environment the simulator was given.
+TEST(HostMemory, TheNewStartGivesTheCallersSettingBack) {
+    const char* before = std::getenv("GLIBC_TUNABLES");
+    const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+    char name[] = "tavro-hostsim";
+    char* argv[] = {name, nullptr};
+
+    setenv("GLIBC_TUNABLES", "glibc.malloc.check=3:glibc.malloc.hugetlb=1", 1);
+    setenv("TAVRO_HOSTSIM_CALLERS_GLIBC_TUNABLES", "=glibc.malloc.check=3", 1);
+    StartWithLargePages(argv);
+    ASSERT_NE(std::getenv("GLIBC_TUNABLES"), nullptr);
+    EXPECT_STREQ(std::getenv("GLIBC_TUNABLES"), "glibc.malloc.check=3");
+    EXPECT_EQ(std::getenv("TAVRO_HOSTSIM_CALLERS_GLIBC_TUNABLES"), nullptr);
+
+    // A caller without the setting: it is gone again.
+    setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1);
+    setenv("TAVRO_HOSTSIM_CALLERS_GLIBC_TUNABLES", "-", 1);
+    StartWithLargePages(argv);
+    EXPECT_EQ(std::getenv("GLIBC_TUNABLES"), nullptr);
+    EXPECT_EQ(std::getenv("TAVRO_HOSTSIM_CALLERS_GLIBC_TUNABLES"), nullptr);
+
+    if (kept) {
+        setenv("GLIBC_TUNABLES", kept->c_str(), 1);
+    } else {
+        unsetenv("GLIBC_TUNABLES");
+    }
+}
+
 TEST(ScriptShelf, ServesEachScriptOnceWhileShelved) {
     tavro::testing::TempFolder temp;
     std::ofstream(temp.path() / "index.html") << "<p>home</p>";
