@@ -48,8 +48,19 @@ function tavroHostsimMachinery(objects, handOver) {
   const pageFetch = window.fetch;
   const responseBody = /** @type {() => ReadableStream<Uint8Array> | null} */ (
     Object.getOwnPropertyDescriptor(Response.prototype, 'body')?.get);
+  const responseHeaders = /** @type {() => Headers} */ (
+    Object.getOwnPropertyDescriptor(Response.prototype, 'headers')?.get);
+  const headerValue = Headers.prototype.get;
   const getReader = ReadableStream.prototype.getReader;
-  const readChunk = ReadableStreamDefaultReader.prototype.read;
+  const readInto = ReadableStreamBYOBReader.prototype.read;
+  const ByteBuffer = ArrayBuffer;
+  const Bytes = Uint8Array;
+  const typedArray = Object.getPrototypeOf(Uint8Array.prototype);
+  const viewBuffer = /** @type {() => ArrayBuffer} */ (Object.getOwnPropertyDescriptor(typedArray, 'buffer')?.get);
+  const viewLength = /** @type {() => number} */ (Object.getOwnPropertyDescriptor(typedArray, 'byteLength')?.get);
+  const setBytes = typedArray.set;
+  const readStep = 1 << 20;
+  const lengthHint = 'x-tavro-hostsim-length-at-least';
   const Decoder = TextDecoder;
   const decode = TextDecoder.prototype.decode;
   const join = Array.prototype.join;
@@ -76,24 +87,45 @@ function tavroHostsimMachinery(objects, handOver) {
   let fetched = '';
   let nextId = 0;
 
-  // The body as text, decoded as it arrives: a preview's hundreds of
-  // megabytes are decoded while the rest is still on its way instead of
-  // after it (Response.text decodes the same way, all at the end).
+  // The body as text, read straight into one buffer of the length the
+  // response declares (or, for a host string sent as it is converted, the
+  // length it has at least) and decoded once, as Response.text decodes it:
+  // no piece of a preview's hundreds of megabytes is decoded, kept and
+  // joined apart, none is left behind for the page's next task to collect,
+  // and the decoding runs at its native speed, not a chunk at a time behind
+  // the transfer. A longer body grows the buffer.
   async function textOf(/** @type {Response} */ response) {
     const body = apply(responseBody, response, []);
-    /** @type {string[]} */
-    const texts = [];
-    const decoder = new Decoder();
-    if (body !== null) {
-      const reader = apply(getReader, body, []);
-      for (;;) {
-        const { done, value } = await apply(readChunk, reader, []);
+    if (body === null) return '';
+    const reader = apply(getReader, body, [{ mode: 'byob' }]);
+    const headers = apply(responseHeaders, response, []);
+    const header = apply(headerValue, headers, ['content-length']) ?? apply(headerValue, headers, [lengthHint]);
+    const declared = header === null ? 0 : +header;
+    let capacity = declared >= 1 && declared % 1 === 0 ? declared : readStep;
+    let buffer = new ByteBuffer(capacity);
+    let length = 0;
+    for (;;) {
+      if (length === capacity) {
+        // Full: what more comes goes to a small spare first, so that a body
+        // of just the declared length needs no larger buffer.
+        const { done, value } = await apply(readInto, reader, [new Bytes(new ByteBuffer(readStep))]);
         if (done) break;
-        texts[texts.length] = apply(decode, decoder, [value, { stream: true }]);
+        const got = apply(viewLength, value, []);
+        capacity += got + (capacity >> 1);
+        const grown = new Bytes(new ByteBuffer(capacity));
+        apply(setBytes, grown, [new Bytes(buffer, 0, length)]);
+        apply(setBytes, grown, [value, length]);
+        buffer = apply(viewBuffer, grown, []);
+        length += got;
+        continue;
       }
+      const { done, value } = await apply(readInto, reader, [new Bytes(buffer, length, capacity - length)]);
+      // The read hands the buffer back in `value` (it was transferred).
+      buffer = apply(viewBuffer, value, []);
+      if (done) break;
+      length += apply(viewLength, value, []);
     }
-    texts[texts.length] = apply(decode, decoder, []);
-    return apply(join, texts, ['']);
+    return apply(decode, new Decoder(), [new Bytes(buffer, 0, length)]);
   }
 
   /** @param {string} path */

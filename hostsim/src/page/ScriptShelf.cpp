@@ -13,6 +13,7 @@ namespace {
 constexpr std::size_t kChunkBytes = 4u << 20;
 constexpr const char* kContentType = "text/javascript; charset=utf-8";
 constexpr const char* kHostStringContentType = "application/octet-stream";
+constexpr const char* kLengthHint = "X-Tavro-Hostsim-Length-At-Least";
 
 // A name the page cannot guess: only the machinery is told it.
 std::string NewToken() {
@@ -74,6 +75,9 @@ bool ScriptShelf::Serve(const std::string& path, httplib::Response& response) {
         // before the end, and working it out first would hold the transfer
         // back by a pass over the whole text. A type the library does not
         // compress; the machinery decodes the bytes as UTF-8 itself.
+        // Each unit is a byte or more of UTF-8, exactly one for ASCII: the
+        // machinery reads the body into one buffer of that size.
+        response.set_header(kLengthHint, std::to_string(entry->script.Utf16Text().size()));
         auto pieces = std::make_shared<Utf16Pieces>(entry->script.Utf16Text());
         response.set_chunked_content_provider(kHostStringContentType, [entry, pieces](std::size_t, httplib::DataSink& sink) {
             std::lock_guard<std::mutex> lock(entry->mutex);
