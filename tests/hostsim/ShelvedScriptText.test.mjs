@@ -1,7 +1,9 @@
-// The page side's text of a fetched long script: decoded while it arrives,
-// it must be exactly what Response.text gives for the whole body, however
-// the body is cut on the way (a character split over chunks, a byte order
-// mark, a sequence broken off at the very end). The machinery runs here in
+// The page side's text of a fetched long script: read into one buffer and
+// decoded once, it must be exactly what Response.text gives for the whole
+// body, however the body is cut on the way (a character split over chunks
+// or where the buffer grows, a byte order mark, a sequence broken off at the
+// very end), with its length declared, said to be at least some length, or
+// neither. The machinery runs here in
 // Node, whose fetch streams like Chromium's; its eval is a recorder.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -23,12 +25,22 @@ const cases = [
   { name: 'sequence broken off at the end', parts: [text('x=1;//'), bytes(0xe2, 0x82)] },
   { name: 'malformed bytes between chunks', parts: [text('x=1;//'), bytes(0xc3), bytes(0x28, 0xff), text('.')] },
   { name: 'empty body', parts: [] },
+  { name: 'declared length', declared: true, parts: [text("x='\u20ac"), bytes(0xe2), bytes(0x82, 0xac), text("';")] },
+  { name: 'empty body of declared length', declared: true, parts: [] },
+  // Longer than the host string's length said: the buffer grows, here with
+  // a character split where that length ends.
+  { name: 'longer than its least length', atLeast: 8, parts: [text("x='abc"), bytes(0xc3), bytes(0xa9), text("';//"), Buffer.alloc(3 << 20, 0x62)] },
+  // No length at all: read a step at a time, and grown.
+  { name: 'longer than a read step', parts: [Buffer.alloc((1 << 20) - 1, 0x61), bytes(0xc3), bytes(0xa9), Buffer.alloc(3 << 20, 0x62)] },
 ];
 
-let current = [];
+let current = { parts: [] };
 const server = http.createServer(async (_request, response) => {
-  response.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Cache-Control': 'no-store' });
-  for (const part of current) {
+  const headers = { 'Content-Type': 'application/octet-stream', 'Cache-Control': 'no-store' };
+  if (current.declared) headers['Content-Length'] = Buffer.concat(current.parts).length;
+  if (current.atLeast) headers['X-Tavro-Hostsim-Length-At-Least'] = current.atLeast;
+  response.writeHead(200, headers);
+  for (const part of current.parts) {
     response.write(part);
     await sleep(30);  // each piece its own chunk at the reader
   }
@@ -39,9 +51,10 @@ const origin = `http://127.0.0.1:${server.address().port}`;
 globalThis.location = { origin };
 
 test('a fetched script is the text Response.text would give', async (t) => {
-  for (const { name, parts } of cases) {
+  for (const testCase of cases) {
+    const { name, parts } = testCase;
     await t.test(name, async () => {
-      current = parts;
+      current = testCase;
       evaluated.length = 0;
       assert.equal(await machinery.fetchShelved(origin, '/.tavro-hostsim/scripts/case'), 'fetched');
       const [began, ms] = machinery.runFetched();
