@@ -173,9 +173,9 @@ PageMachinery::ScriptRun PageMachinery::RunInPage(HostScript script) {
     std::string converted;
     const std::string& text = script.IsUtf16() ? (converted = script.Utf8()) : *script.Utf8Text();
     if (DevToolsWay(text.size(), Ready()) == ScriptWay::kPieces) {
-        return {page_.EvaluateInPieces(text, objectId_, kScriptPieceBytes, ForThisDocument())};
+        return {page_.EvaluateInPieces(text, objectId_, kScriptPieceBytes, ForThisDocument()), false, std::nullopt};
     }
-    return {page_.Evaluate(text, ForThisDocument())};
+    return {page_.Evaluate(text, ForThisDocument()), false, std::nullopt};
 }
 
 bool PageMachinery::Settle(long document, long id, bool ok, const nlohmann::json& value) {
