@@ -8,6 +8,11 @@
 
 #include "simhost/ImageCodec.h"
 #include "simhost/SimulatedView.h"
+#ifndef _WIN32
+#include <random>
+
+#include "../../sdk/common/src/ImageCodecImpl.h"
+#endif
 
 namespace {
 
@@ -129,5 +134,33 @@ TEST(ImageCodec, BytesThatAreNoImageOfTheKindAreRefused) {
     for (const auto& row : notPng) EXPECT_FALSE(simhost::DecodePng(row.bytes)) << row.name;
     for (const auto& row : notTiff) EXPECT_FALSE(simhost::TiffToPng(row.bytes)) << row.name;
 }
+
+#ifndef _WIN32
+// The straight way reads the TIFFs the hosts write several times faster; it
+// must give exactly the raster libtiff's RGBA reading gives, every alpha
+// (premultiplied there and unpremultiplied after) included, over several
+// strips and a last one that is short.
+TEST(ImageCodec, StraightTiffReadingGivesWhatLibtiffsRgbaReadingGives) {
+    std::mt19937 random(22);
+    for (const auto& [width, height] : {std::pair{1, 1}, std::pair{16, 16}, std::pair{301, 257}}) {
+        Raster raster{width, height, Bytes(static_cast<std::size_t>(width) * height * 4)};
+        for (std::size_t i = 0; i < raster.rgba.size(); ++i)
+            raster.rgba[i] = static_cast<std::uint8_t>(i % 4 == 3 && i / 4 < 256 ? i / 4 : random());
+        const std::optional<Bytes> tiff = simhost::EncodeTiff(raster);
+        ASSERT_TRUE(tiff);
+        const std::optional<Raster> straight = simhost::detail::DecodeStraightTiff(*tiff);
+        const std::optional<Raster> throughRgba = simhost::detail::DecodeTiffThroughRgba(*tiff);
+        ASSERT_TRUE(straight) << width << "x" << height << ": not read the straight way";
+        ASSERT_TRUE(throughRgba);
+        EXPECT_EQ(straight->width, width);
+        EXPECT_EQ(straight->height, height);
+        EXPECT_TRUE(straight->rgba == throughRgba->rgba) << width << "x" << height;
+    }
+    // A strip cut short: nothing the straight way (the RGBA way decides).
+    const std::optional<Bytes> tiff = simhost::EncodeTiff(Raster{64, 64, Bytes(64 * 64 * 4, 7)});
+    ASSERT_TRUE(tiff);
+    EXPECT_FALSE(simhost::detail::DecodeStraightTiff(Head(*tiff, tiff->size() / 2)));
+}
+#endif
 
 }  // namespace

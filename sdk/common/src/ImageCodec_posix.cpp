@@ -147,7 +147,63 @@ std::optional<Raster> DecodePngImpl(const std::vector<std::uint8_t>& png) {
     return raster;
 }
 
-std::optional<Raster> DecodeTiffImpl(const std::vector<std::uint8_t>& tiffBytes) {
+std::optional<Raster> DecodeStraightTiff(const std::vector<std::uint8_t>& tiffBytes) {
+    MemoryFile file{tiffBytes};
+    TIFF* tiff = OpenInMemory(file, "r");
+    if (tiff == nullptr) return std::nullopt;
+    std::uint32_t width = 0, height = 0, rowsPerStrip = 0;
+    std::uint16_t bits = 0, samples = 0, photometric = 0, planar = 0, orientation = 0, format = 0, extraCount = 0;
+    std::uint16_t* extra = nullptr;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
+    const bool straight = TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) == 1 && photometric == PHOTOMETRIC_RGB &&
+                          !TIFFIsTiled(tiff) && width > 0 && height > 0 && width <= INT32_MAX / 4 &&
+                          height <= INT32_MAX && bits == 8 && samples == 4 && planar == PLANARCONFIG_CONTIG &&
+                          orientation == ORIENTATION_TOPLEFT && format == SAMPLEFORMAT_UINT && rowsPerStrip > 0 &&
+                          extraCount == 1 && extra != nullptr && extra[0] == EXTRASAMPLE_UNASSALPHA &&
+                          TIFFScanlineSize64(tiff) == std::uint64_t(width) * 4;
+    std::optional<Raster> raster;
+    if (straight) {
+        raster.emplace();
+        raster->width = static_cast<int>(width);
+        raster->height = static_cast<int>(height);
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+        raster->rgba.resize(rowBytes * height);
+        const std::uint32_t strips = TIFFNumberOfStrips(tiff);
+        std::uint32_t row = 0;
+        for (std::uint32_t strip = 0; strip < strips && row < height && raster; ++strip) {
+            const std::uint32_t rows = std::min(rowsPerStrip, height - row);
+            const tmsize_t wanted = static_cast<tmsize_t>(rows * rowBytes);
+            if (TIFFReadEncodedStrip(tiff, strip, raster->rgba.data() + row * rowBytes, wanted) != wanted) {
+                raster.reset();
+            } else {
+                row += rows;
+            }
+        }
+        if (raster && row < height) raster.reset();
+    }
+    TIFFClose(tiff);
+    if (!raster) return std::nullopt;
+    // As libtiff's RGBA reading premultiplies unassociated alpha, so that
+    // the raster is the one it gives, unpremultiplied below as that one is.
+    std::vector<std::uint8_t>& rgba = raster->rgba;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) {
+        const unsigned alpha = rgba[i + 3];
+        if (alpha == 255) continue;
+        for (std::size_t c = i; c < i + 3; ++c) rgba[c] = static_cast<std::uint8_t>((rgba[c] * alpha + 127) / 255);
+    }
+    Unpremultiply(rgba);
+    return raster;
+}
+
+std::optional<Raster> DecodeTiffThroughRgba(const std::vector<std::uint8_t>& tiffBytes) {
     MemoryFile file{tiffBytes};
     TIFF* tiff = OpenInMemory(file, "r");
     if (tiff == nullptr) return std::nullopt;
@@ -175,6 +231,11 @@ std::optional<Raster> DecodeTiffImpl(const std::vector<std::uint8_t>& tiffBytes)
     }
     Unpremultiply(raster.rgba);
     return raster;
+}
+
+std::optional<Raster> DecodeTiffImpl(const std::vector<std::uint8_t>& tiffBytes) {
+    if (std::optional<Raster> raster = DecodeStraightTiff(tiffBytes)) return raster;
+    return DecodeTiffThroughRgba(tiffBytes);
 }
 
 }  // namespace simhost::detail
